@@ -1,0 +1,167 @@
+#pragma once
+
+#include "carts/HardCart.h"
+#include "engine/CartCache.h"
+#include "engine/InstanceStorage.h"
+#include "engine/PluginState.h"
+#include "engine/RenameableAudioParameterFloat.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using CartFactoryFunction = std::function<std::shared_ptr<HardCart>()>;
+
+class WobblecrankAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSlots = 3;
+    static constexpr int numBands = 3;
+    static constexpr int numCartParams = 27;
+    static constexpr int cartChoiceListSize = 30;
+
+    WobblecrankAudioProcessor();
+    ~WobblecrankAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Wobblecrank"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Cart registry (filled by the constructor, read-only afterwards).
+    const juce::StringArray& getCartNames() const noexcept { return cartNamesWithEmpty; }
+    const juce::StringArray& getCartNamesWithoutEmpty() const noexcept { return cartNamesWithoutEmpty; }
+    CartTypeId getCartTypeIdInSlot (int slot) const;
+    std::string getCartImageName (CartTypeId id) const;
+
+    const std::vector<std::shared_ptr<CartCache>>& getCartCaches() const noexcept { return cartCaches; }
+    const std::unordered_map<CartTypeId, CartFactoryFunction>& getCartFactory() const noexcept { return cartFactory; }
+    const std::unordered_map<CartTypeId, std::uint16_t>& getCartIndexByType() const noexcept { return cartIndexByType; }
+    const std::unordered_map<CartTypeId, std::size_t>& getCartCacheIndexByType() const noexcept { return cartCacheIndexByType; }
+
+    // The kind whose instances are now in a slot (written on the audio thread).
+    CartTypeId getLoadedCartTypeId (int slot) const noexcept { return loadedCartTypeIds[(size_t) slot].load(); }
+
+    std::shared_ptr<InstanceStorage> getInstanceStorage() const noexcept { return instanceStorage; }
+
+    //==============================================================================
+    // Randomise and reset (message thread).
+    void randomiseParameters();
+    void resetAllToDefault();
+    void randomiseChoice (juce::AudioParameterChoice& parameter);
+
+    //==============================================================================
+    // Parameters, owned by the AudioProcessor base; pointers held since construction.
+    juce::AudioParameterFloat* mixParam = nullptr;
+    juce::AudioParameterFloat* outputGainParam = nullptr;
+    juce::AudioParameterFloat* inputGainParam = nullptr;
+    juce::AudioParameterFloat* freqParam = nullptr;
+    juce::AudioParameterFloat* feedbackParam = nullptr;
+    juce::AudioParameterFloat* feedbackTimeParam = nullptr;
+    juce::AudioParameterFloat* feedbackDriveParam = nullptr;
+    juce::AudioParameterInt* cartSoloParam = nullptr;
+    juce::AudioParameterChoice* sigFlowParam = nullptr;
+    juce::AudioParameterChoice* sigFlow2Param = nullptr;
+    juce::AudioParameterBool* sigFlowInvertParam = nullptr;
+    juce::AudioParameterChoice* filterTypeParam = nullptr;
+    juce::AudioParameterBool* preFilterParam = nullptr;
+    juce::AudioParameterBool* postLimiterParam = nullptr;
+
+    // Per-slot parameters: s = A, 3+s = B, 6+s = C, 9+s = select, 12+3s+b = band state,
+    // 21+s = low band frequency, 24+s = high band frequency.
+    std::array<juce::RangedAudioParameter*, numCartParams> cartParams {};
+
+    RenameableAudioParameterFloat* macroParam (int slot, int macro) const noexcept
+    {
+        return static_cast<RenameableAudioParameterFloat*> (cartParams[(size_t) (macro * 3 + slot)]);
+    }
+    juce::AudioParameterChoice* selectParam (int slot) const noexcept
+    {
+        return static_cast<juce::AudioParameterChoice*> (cartParams[(size_t) (9 + slot)]);
+    }
+    juce::AudioParameterChoice* bandStateParam (int slot, int band) const noexcept
+    {
+        return static_cast<juce::AudioParameterChoice*> (cartParams[(size_t) (12 + 3 * slot + band)]);
+    }
+    juce::AudioParameterFloat* lowBandParam (int slot) const noexcept
+    {
+        return static_cast<juce::AudioParameterFloat*> (cartParams[(size_t) (21 + slot)]);
+    }
+    juce::AudioParameterFloat* highBandParam (int slot) const noexcept
+    {
+        return static_cast<juce::AudioParameterFloat*> (cartParams[(size_t) (24 + slot)]);
+    }
+
+    static const juce::StringArray filterTypeChoices;
+    static const juce::StringArray sigFlowChoices;
+    static const juce::StringArray sigFlow2Choices;
+    static const juce::StringArray bandStateChoices;
+
+private:
+    template <typename CartClass>
+    void AddToFactory (const char* displayName, const char* imageName, float gainDb);
+    void registerCartKinds();
+    void createParameters();
+
+    PluginState captureState() const;
+    void applyState (const PluginState& state);
+
+    void rebuildChangedSlots();
+
+    //==============================================================================
+    // Written by state loads and prepareToPlay on other threads, read and cleared on
+    // the audio thread; the editor reads the loaded kinds.
+    std::array<std::atomic<bool>, numSlots> cartNeedsRebuild;
+    std::array<CartTypeId, numSlots> pendingCartTypeIds {};
+    std::array<std::atomic<CartTypeId>, numSlots> loadedCartTypeIds;
+
+    std::vector<std::shared_ptr<CartCache>> cartCaches;
+    std::shared_ptr<InstanceStorage> instanceStorage;
+    std::unordered_map<CartTypeId, std::uint16_t> cartIndexByType;
+    std::unordered_map<CartTypeId, std::string> cartImageNameByType;
+    std::unordered_map<std::uint16_t, CartTypeId> cartTypeByIndex;
+    juce::StringArray cartNamesWithEmpty;
+    juce::StringArray cartNamesWithoutEmpty;
+
+    std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
+    std::unordered_map<CartTypeId, CartFactoryFunction> cartFactory;
+    std::unordered_map<CartTypeId, std::size_t> cartCacheIndexByType;
+    std::mt19937 randomEngine;
+
+    double currentSampleRate = 44100.0;
+    int subBlockSize = 16;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WobblecrankAudioProcessor)
+};

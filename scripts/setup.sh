@@ -1,0 +1,19 @@
+#!/bin/sh
+# Fresh Debian 12 machine: installs the packages, builds the plug-ins in Release
+# and installs them into ~/.vst3, ~/.lv2 and ~/.vst.
+set -eu
+cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh
+
+export CCACHE_SLOPPINESS=time_macros
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --target Wobblecrank_VST3 Wobblecrank_LV2 Wobblecrank_VST Wobblecrank_Standalone
+
+artefacts=build/Wobblecrank_artefacts/Release
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.vst"
+rm -rf "$HOME/.vst3/Wobblecrank.vst3" "$HOME/.lv2/Wobblecrank.lv2"
+cp -R "$artefacts/VST3/Wobblecrank.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/Wobblecrank.lv2" "$HOME/.lv2/"
+cp "$artefacts/VST/Wobblecrank.so" "$HOME/.vst/"
+echo "Installed into ~/.vst3, ~/.lv2 and ~/.vst; the stand-alone app is $artefacts/Standalone/Wobblecrank"
