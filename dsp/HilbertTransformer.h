@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+// Turns one signal into two of equal magnitude whose phases differ by a quarter
+// period: two chains of second-order all-passes, chain A one sample late.
+class HilbertTransformer
+{
+public:
+    // H(z) = (c - z^-2) / (1 - c z^-2), with c the square of the design coefficient.
+    struct AllpassSection
+    {
+        float coefficient = 0.0f;
+        float y1 = 0.0f;
+        float y2 = 0.0f;
+        float x1 = 0.0f;
+        float x2 = 0.0f;
+
+        float process (float v) noexcept
+        {
+            const float y = coefficient * (v + y2) - x2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+
+    HilbertTransformer();
+
+    // outB leads outA by about 90 degrees from 30 Hz to near Nyquist.
+    void process (float x, float& outA, float& outB) noexcept
+    {
+        float v = x;
+
+        for (auto& section : chainA)
+            v = section.process (v);
+
+        outA = delayedA;
+        delayedA = v;
+
+        v = x;
+
+        for (auto& section : chainB)
+            v = section.process (v);
+
+        outB = v;
+    }
+
+    std::vector<AllpassSection> chainA;
+    std::vector<AllpassSection> chainB;
+    float delayedA = 0.0f;
+};
