@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/OnePoleSmoother.h"
+
+#include <cmath>
+#include <vector>
+
+// A circular delay line read at a smoothed, fractional distance behind the write
+// position, with linear interpolation between neighbouring samples.
+class FractionalDelay
+{
+public:
+    // Starts with a delay of 0 samples and an unsmoothed delay time.
+    explicit FractionalDelay (int length);
+
+    // Delays of the line's length or more are ignored.
+    void setDelay (float samples) noexcept
+    {
+        if (samples < static_cast<float> (length))
+        {
+            delaySamples = static_cast<int> (samples);
+            delaySmoother.setTarget (samples);
+        }
+    }
+
+    // Changes the glide of later delay changes, keeping the current delay.
+    void setSmoothingCoefficient (float coefficient) noexcept
+    {
+        delaySmoother.coefficient = coefficient;
+    }
+
+    // Reading at offset k before a run of writes sees the sample that will lie
+    // the smoothed delay behind the k-th of them.
+    float read (int offset = 0) noexcept
+    {
+        const float p = positionBehindWrite (delaySmoother.getNext()) + static_cast<float> (offset);
+        const float frac = p - std::floor (p);
+        const int i0 = wrapIndex (static_cast<int> (p));
+        const int i1 = wrapIndex (static_cast<int> (p + 1.0f));
+        return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+    }
+
+    void write (float x) noexcept
+    {
+        buffer[(size_t) writePos] = x;
+        advance();
+    }
+
+    int delaySamples;
+    int length;
+    std::vector<float> buffer;
+    int writePos = 0;
+    OnePoleSmoother delaySmoother;
+
+protected:
+    float positionBehindWrite (float delay) const noexcept
+    {
+        const float size = static_cast<float> (length);
+        float p = static_cast<float> (writePos) - delay;
+
+        if (p < 0.0f)
+            p += size;
+
+        if (p >= size)
+            p -= size;
+
+        return p;
+    }
+
+    int wrapIndex (int i) const noexcept
+    {
+        i %= length;
+        return i < 0 ? i + length : i;
+    }
+
+    void advance() noexcept
+    {
+        if (++writePos == length)
+            writePos = 0;
+    }
+};

@@ -1,0 +1,160 @@
+#include "dsp/BasicDelay.h"
+#include "dsp/FractionalDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+TEST (BasicDelay, ImpulseComesOutAfterTheDelay)
+{
+    // A fractional delay splits the impulse between its two neighbours.
+    struct Case { int length; float delay; std::vector<float> expected; };
+    const Case cases[] {
+        { 8, 0.0f,  { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { 8, 3.0f,  { 0, 0, 0, 1, 0, 0, 0, 0, 0, 0 } },
+        { 8, 7.0f,  { 0, 0, 0, 0, 0, 0, 0, 1, 0, 0 } },
+        { 8, 2.5f,  { 0, 0, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 } },
+        { 8, 4.25f, { 0, 0, 0, 0, 0.75f, 0.25f, 0, 0, 0, 0 } },
+        { 8, 8.0f,  { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },   // not less than the length: stays 0
+        { 4, 1.0f,  { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        BasicDelay d (c.length);
+        d.setDelay (c.delay);
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ (d.process (i == 0 ? 1.0f : 0.0f), c.expected[i])
+                << "length " << c.length << ", delay " << c.delay << ", call " << i;
+    }
+}
+
+TEST (BasicDelay, DelayOfLengthOrMoreIsIgnored)
+{
+    BasicDelay d (16);
+    d.setDelay (5.0f);
+    d.setDelay (16.0f);
+    d.setDelay (1.0e9f);
+    EXPECT_EQ (d.delaySamples, 5);
+    EXPECT_EQ (d.delaySmoother.target, 5.0f);
+}
+
+TEST (BasicDelay, ClearPendingSilencesTheSamplesStillToBeRead)
+{
+    // The engine's dry delay: length 2 x la, delay la, glide coefficient 1 - 1/e.
+    // The calls before the clear put the write position before and after la,
+    // so the zeroed span lies inside the buffer or wraps round its end.
+    struct Case { int la; int callsBefore; };
+    const Case cases[] { { 44, 0 }, { 44, 132 }, { 44, 131 }, { 48, 60 }, { 48, 101 } };
+
+    for (const auto& c : cases)
+    {
+        BasicDelay d (2 * c.la);
+        d.setSmoothingCoefficient (0.6321205f);
+        d.setDelay ((float) c.la);
+        d.clearPending();
+
+        for (int i = 0; i < c.callsBefore; ++i)
+        {
+            const float y = d.process ((float) (i + 1));
+            ASSERT_EQ (y, i < c.la ? 0.0f : (float) (i + 1 - c.la)) << "la " << c.la << ", call " << i;
+        }
+
+        d.clearPending();
+
+        for (int i = 0; i < 3 * c.la; ++i)
+        {
+            const float y = d.process (-(float) (i + 1));
+            ASSERT_EQ (y, i < c.la ? 0.0f : -(float) (i + 1 - c.la))
+                << "la " << c.la << " after " << c.callsBefore << " calls, call " << i;
+        }
+    }
+}
+
+TEST (BasicDelay, ClearPendingEndsAGlide)
+{
+    BasicDelay d (64);
+    d.setDelay (4.0f);
+    (void) d.process (0.0f);
+    d.setSmoothingCoefficient (0.1f);
+    d.setDelay (20.0f);
+    d.clearPending();
+
+    EXPECT_EQ (d.delaySmoother.current, 20.0f);
+    EXPECT_TRUE (d.delaySmoother.fresh);
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ (d.process (1.0f + (float) i), i < 20 ? 0.0f : (float) (i - 19)) << i;
+}
+
+namespace
+{
+    // A line whose samples equal their indices, with the write position back at 0:
+    // a read at smoothed delay d then returns length - d (for 1 < d <= length - 1).
+    FractionalDelay makeRampLine (int length)
+    {
+        FractionalDelay line (length);
+
+        for (int i = 0; i < length; ++i)
+            line.write ((float) i);
+
+        return line;
+    }
+}
+
+TEST (FractionalDelay, DelayGlidesByTheSmoothingCoefficient)
+{
+    FractionalDelay line = makeRampLine (64);
+    line.setDelay (10.0f);
+    EXPECT_EQ (line.read(), 54.0f);   // the first delay set is exact
+
+    line.setSmoothingCoefficient (0.5f);
+    line.setDelay (20.0f);
+
+    // d[k] = 20 - 10 x 0.5^k, exact in float.
+    const float expected[] { 64 - 15.0f, 64 - 17.5f, 64 - 18.75f, 64 - 19.375f, 64 - 19.6875f };
+
+    for (float e : expected)
+        EXPECT_EQ (line.read(), e);
+
+    EXPECT_EQ (line.delaySamples, 20);
+}
+
+TEST (FractionalDelay, ReadsAtSubBlockOffsetsBeforeTheWrites)
+{
+    // The engine's feedback line: 16 reads at offsets 0..15, then 16 writes. The
+    // read at offset k sees the delay d behind the sample that the k-th write will
+    // store: with d = w + f, (1 - f) of the sample w before it and f of w + 1 before.
+    const float delays[] { 16.0f, 16.5f, 40.25f, 99.0f };
+
+    for (const float delay : delays)
+    {
+        const int length = 100, whole = (int) delay;
+        const double f = delay - whole;
+        FractionalDelay line (length);
+        line.setDelay (delay);
+
+        std::vector<float> x;
+        auto written = [&x] (int m) { return m < 0 ? 0.0 : (double) x[(size_t) m]; };
+
+        for (int block = 0; block < 30; ++block)
+        {
+            const int base = (int) x.size();
+
+            for (int k = 0; k < 16; ++k)
+            {
+                const int n = base + k - whole;
+                const double expected = (1.0 - f) * written (n) + f * written (n - 1);
+                ASSERT_NEAR (line.read (k), expected, 1.0e-4) << "delay " << delay << ", block " << block << ", offset " << k;
+            }
+
+            for (int k = 0; k < 16; ++k)
+            {
+                x.push_back ((float) (1 + ((base + k) * 37) % 101));
+                line.write (x.back());
+            }
+        }
+    }
+}

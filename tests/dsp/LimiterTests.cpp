@@ -1,0 +1,143 @@
+#include "dsp/Limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    const float postCeiling = 0.84139514f;   // -1.5 dB
+}
+
+TEST (Limiter, LookaheadAndRingFollowTheSampleRate)
+{
+    // The engine asks for a ring of sr / 750 samples.
+    struct Case { double rate; int ringLength; int lookahead; int ringSize; };
+    const Case cases[] {
+        { 44100.0, 58, 44, 64 },
+        { 48000.0, 64, 48, 64 },
+        { 96000.0, 128, 96, 128 },
+        { 192000.0, 256, 192, 256 },
+        { 22050.0, 29, 22, 32 },
+        { 800.0, 1, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Limiter l (c.rate, c.ringLength);
+        EXPECT_EQ (l.lookahead, c.lookahead) << c.rate;
+        EXPECT_EQ (l.ringSize, c.ringSize) << c.rate;
+        EXPECT_EQ ((int) l.ring.size(), c.ringSize) << c.rate;
+        EXPECT_EQ ((float) l.ceiling, postCeiling);
+        EXPECT_EQ (l.envelope, postCeiling);
+
+        // 1 - exp in single precision is exact to about one step of a float near 1.
+        EXPECT_NEAR (l.attack, 1.0 - std::exp (-1000.0 / (c.rate * 0.5)), 1.2e-7) << c.rate;
+        EXPECT_NEAR (l.release, 1.0 - std::exp (-66.666664 / (c.rate * 0.5)), 1.2e-7) << c.rate;
+    }
+}
+
+TEST (Limiter, TooSmallRingStillDelaysByTheLookahead)
+{
+    Limiter l (48000.0, 0);
+    EXPECT_GE (l.ringSize, 49);
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (l.process (0.25f), i < 48 ? 0.0f : 0.25f) << i;
+}
+
+TEST (Limiter, SignalBelowTheCeilingOnlyGetsDelayed)
+{
+    struct Case { double rate; int lookahead; };
+    const Case cases[] { { 44100.0, 44 }, { 48000.0, 48 } };
+
+    for (const auto& c : cases)
+    {
+        Limiter l (c.rate, (int) (c.rate / 750));
+
+        for (int i = 0; i < 500; ++i)
+        {
+            const float x = 0.5f * (float) std::sin (0.05 * i) + (i % 7 == 0 ? 0.3f : 0.0f);
+            const float earlier = i < c.lookahead ? 0.0f : 0.5f * (float) std::sin (0.05 * (i - c.lookahead))
+                                                             + ((i - c.lookahead) % 7 == 0 ? 0.3f : 0.0f);
+            ASSERT_EQ (l.process (x), earlier) << c.rate << " Hz, sample " << i;
+        }
+    }
+}
+
+TEST (Limiter, ShortPeakIsPulledDownByTheAttackWithinTheLookahead)
+{
+    // The worked example: 2.0 among zeros at 48 kHz leaves 48 samples later as about
+    // 0.9098, the gain being ceiling / envelope after 49 attack steps toward 2.
+    Limiter l (48000.0, 64);
+    const double a = 1.0 - std::exp (-1000.0 / 24000.0);
+    const double envelope = 2.0 - (2.0 - postCeiling) * std::pow (1.0 - a, 49);
+    const double expected = 2.0 * postCeiling / envelope;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const float y = l.process (i == 0 ? 2.0f : 0.0f);
+
+        if (i == 48)
+        {
+            EXPECT_NEAR (y, expected, 1.0e-5);
+            EXPECT_NEAR (y, 0.9098, 5.0e-4);
+        }
+        else
+        {
+            EXPECT_EQ (y, 0.0f) << i;
+        }
+    }
+}
+
+TEST (Limiter, SustainedLevelSettlesExactlyAtTheCeiling)
+{
+    const double ceilings[] { postCeiling, 1.9952623f };
+
+    for (const double ceiling : ceilings)
+    {
+        Limiter l (44100.0, 58);
+        l.ceiling = ceiling;
+        float y = 0.0f;
+
+        for (int i = 0; i < 20000; ++i)
+            y = l.process (-4.0f);
+
+        EXPECT_EQ (y, (float) -ceiling);
+    }
+}
+
+TEST (Limiter, PeakIsHeldForTheLookaheadThenReleased)
+{
+    // 4.0 once, then a quiet probe: the envelope attacks toward 4 for lookahead + 1
+    // samples, then falls back toward the ceiling by the release coefficient.
+    // Post limiter and the engine's feedback-loop variant (higher ceiling, faster release).
+    struct Case { double ceiling; float releaseRate; };
+    const Case cases[] { { postCeiling, 66.666664f }, { 1.9952623f, 20.0f } };
+    const double rate = 44100.0;
+    const int lookahead = 44;
+
+    for (const auto& c : cases)
+    {
+        Limiter l (rate, 58);
+        l.ceiling = c.ceiling;
+        l.release = 1.0f - std::exp (-c.releaseRate / (float) (rate * 0.5));
+
+        double envelope = postCeiling;   // where the engine leaves it, whatever the ceiling
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const double target = i <= lookahead ? 4.0 : c.ceiling;
+
+            if (std::abs (target - envelope) < 0.01)   // close enough: arrive
+                envelope = target;
+
+            envelope += (target - envelope) * (target > envelope ? l.attack : l.release);
+
+            const float y = l.process (i == 0 ? 4.0f : 0.01f);
+            const double delayed = i < lookahead ? 0.0 : (i == lookahead ? 4.0 : 0.01);
+            ASSERT_NEAR (y, delayed * std::min (1.0, c.ceiling / envelope), 1.0e-5 * delayed)
+                << "ceiling " << c.ceiling << ", sample " << i;
+        }
+    }
+}
