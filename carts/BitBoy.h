@@ -2,7 +2,9 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Bit crusher: drive, quantise toward zero, soft clip, then sample-and-hold.
 class BitBoy final : public EffectCart<BitBoy>
 {
 public:
@@ -10,9 +12,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     BitBoy() : EffectCart ("BitBoy Cart") {}
+    ~BitBoy() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

@@ -1,6 +1,139 @@
 #include "carts/GutCut.h"
 
+#include "carts/CartSmoothing.h"
+
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    struct DCBlocker
+    {
+        float coefficient = 0.995f;
+        float previousInput = 0.0f;
+        float previousOutput = 0.0f;
+
+        void run (int numSamples, float* samples) noexcept
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float v = samples[i];
+                float y = (coefficient * previousOutput + v) - previousInput;
+
+                if (std::fpclassify (y) == FP_SUBNORMAL)
+                    y = 0.0f;
+
+                previousInput = v;
+                previousOutput = y;
+                samples[i] = y;
+            }
+        }
+    };
+
+    // One mirroring about whichever threshold the sample lies beyond.
+    inline float mirrorStep (float r) noexcept
+    {
+        static const float upper = (float) std::pow (10.0, -1.5);
+        static const float lower = (float) -std::pow (10.0, -1.45);
+
+        if (r > upper)
+            return r - 2.0f * (r - upper);
+
+        if (r < lower)
+            return r - 2.0f * (r - lower);
+
+        return r;
+    }
+}
+
+struct GutCut::impl
+{
+    impl (float fs, int bufferSize)
+        : rectify1 (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 30.0f))),
+          rectify2 (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 50.0f))),
+          fold (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 250.0f))),
+          blend (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 33.0f))),
+          work ((size_t) bufferSize, 0.0f),
+          dry ((size_t) bufferSize, 0.0f)
+    {
+    }
+
+    void setTargets (float a, float b, float c) noexcept
+    {
+        rectify1.setTarget (b);
+        rectify2.setTarget (b / 3.0f);
+        fold.setTarget (6.0f * a);
+        blend.setTarget (89.0f * c + 11.0f);
+    }
+
+    // c whole mirrorings, the fractional part crossfading to one more; up to 6 dB of gain.
+    float mirror (float v) noexcept
+    {
+        const float c = fold.getNext();
+        const int steps = (int) std::floor (c);
+        const float frac = c - (float) steps;
+
+        if (c != gainFoldAmount)
+        {
+            gainFoldAmount = c;
+            gain = (float) std::pow (10.0, (double) c * 0.05);
+        }
+
+        float r = v;
+
+        for (int i = 0; i < steps; ++i)
+            r = mirrorStep (r);
+
+        const float m = mirrorStep (r);
+        return (m * frac + (1.0f - frac) * r) * gain;
+    }
+
+    // numSamples is at most the buffer size.
+    void run (int numSamples, const float* input, float* output) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = input[i];
+            dry[(size_t) i] = x;
+            const float a = rectify1.getNext();
+            work[(size_t) i] = std::atan (2.0f * std::abs (x)) * a + (1.0f - a) * x;
+        }
+
+        blocker1.run (numSamples, work.data());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float a = rectify2.getNext();
+            const float v = work[(size_t) i];
+            work[(size_t) i] = std::atan (2.0f * std::abs (v)) * a + (1.0f - a) * v;
+        }
+
+        blocker2.run (numSamples, work.data());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float f = mirror (work[(size_t) i]);
+            const float w = blend.getNext();
+            output[i] = (1.0f - w) * dry[(size_t) i] + f * w;
+        }
+    }
+
+    OnePoleSmoother rectify1;
+    OnePoleSmoother rectify2;
+    OnePoleSmoother fold;
+    OnePoleSmoother blend;
+    DCBlocker blocker1;
+    DCBlocker blocker2;
+    std::vector<float> work;
+    std::vector<float> dry;
+
+    // The gain depends only on the fold amount: recomputed only when it moves.
+    float gainFoldAmount = 0.0f;
+    float gain = 1.0f;
+};
+
+GutCut::~GutCut() = default;
 
 const std::array<std::string, 3>& GutCut::getParameterNames()
 {
@@ -8,8 +141,18 @@ const std::array<std::string, 3>& GutCut::getParameterNames()
     return names;
 }
 
+void GutCut::prepareImpl()
+{
+    impl = std::make_shared<struct impl> (sampleRate, std::max (1, blockSize));
+}
+
 void GutCut::process (int numSamples, const float* input, float* output)
 {
-    if (input != output && numSamples > 0)
-        std::copy (input, input + numSamples, output);
+    impl->setTargets (param[0], param[1], param[2]);
+
+    // The work buffers hold one prepared block; a longer call runs in pieces.
+    const int chunk = (int) impl->work.size();
+
+    for (int start = 0; start < numSamples; start += chunk)
+        impl->run (std::min (chunk, numSamples - start), input + start, output + start);
 }

@@ -2,7 +2,10 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Rectifier and mirror fold: two rectified blends with DC blockers, mirroring
+// about two small thresholds, then extrapolation from the dry signal.
 class GutCut final : public EffectCart<GutCut>
 {
 public:
@@ -10,9 +13,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     GutCut() : EffectCart ("GutCut Cart") {}
+    ~GutCut() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

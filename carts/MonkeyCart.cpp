@@ -1,6 +1,16 @@
 #include "carts/MonkeyCart.h"
 
-#include <algorithm>
+#include <cmath>
+
+struct MonkeyCart::impl
+{
+    // Set by every process call before any sample is shaped.
+    float steepness;
+    float foldShare;
+    float foldFrequency;
+};
+
+MonkeyCart::~MonkeyCart() = default;
 
 const std::array<std::string, 3>& MonkeyCart::getParameterNames()
 {
@@ -8,8 +18,34 @@ const std::array<std::string, 3>& MonkeyCart::getParameterNames()
     return names;
 }
 
+void MonkeyCart::prepareImpl()
+{
+    impl = std::make_shared<struct impl>();
+}
+
 void MonkeyCart::process (int numSamples, const float* input, float* output)
 {
-    if (input != output && numSamples > 0)
-        std::copy (input, input + numSamples, output);
+    auto& s = *impl;
+    s.steepness = 0.1f + 29.9f * param[0];
+    s.foldShare = 0.15f + 0.70000005f * param[1];
+    s.foldFrequency = 3.0f + 6.0f * param[2];
+
+    const float k = s.steepness;
+    const float b = s.foldShare;
+    const float f = s.foldFrequency;
+
+    // The clip at full scale: dividing by it makes the clean part reach 1 at |x| = 1.
+    const float fullScale = 2.0f / (std::exp (-k) + 1.0f) - 1.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = input[i];
+        const float sign = x >= 0.0f ? 1.0f : -1.0f;
+        const float m = std::abs (x);
+
+        const float clipped = 2.0f / (std::exp (-k * m) + 1.0f) - 1.0f;
+        const float fold = std::sin (f * m * fullScale * fullScale);
+
+        output[i] = ((fold * clipped) * b + (1.0f - b) * (clipped / fullScale)) * sign;
+    }
 }

@@ -2,7 +2,10 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Memoryless waveshaper: a normalised logistic clip of the magnitude blended
+// with a sine fold of it, the input's sign restored.
 class MonkeyCart final : public EffectCart<MonkeyCart>
 {
 public:
@@ -10,9 +13,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     MonkeyCart() : EffectCart ("Monkey Paw Cart") {}
+    ~MonkeyCart() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

@@ -1,0 +1,173 @@
+// Properties every effect cart shares: silence, block-size independence, a fresh
+// state after prepare, and bounded finite output for full-scale input at any rate.
+
+#include "carts/BitBoy.h"
+#include "carts/GutCut.h"
+#include "carts/MonkeyCart.h"
+#include "carts/TiltCart.h"
+#include "CartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+using namespace CartTest;
+
+namespace
+{
+    struct Kind
+    {
+        std::string name;
+        std::function<std::unique_ptr<HardCart>()> create;
+        float bound;   // largest |output| for |input| <= 1, derived from the cart's curves
+    };
+
+    template <typename Cart>
+    Kind kind (float bound)
+    {
+        return { Cart::getParameterNames()[0], [] { return std::unique_ptr<HardCart> (new Cart()); }, bound };
+    }
+
+    const std::vector<Kind>& kinds()
+    {
+        static const std::vector<Kind> all {
+            // 2.5 / D times the soft clip, whose peak is 1.0483.
+            kind<BitBoy> (2.5f * 1.0483f),
+            // Weight up to 100 on the mirrored signal: two rectifier blends of at most
+            // atan (2) = 1.1071, each blocker at most doubling, mirroring never growing a
+            // sample, 6 dB of gain; plus 99 times the dry input.
+            kind<GutCut> (99.0f + 100.0f * 4.0f * 1.1071f * 1.9953f),
+            // Reads interpolate between stored input samples.
+            kind<TiltCart> (1.0f),
+            // At most b |D| + (1 - b) D / S, and D <= S for |x| <= 1.
+            kind<MonkeyCart> (1.0f + 1.0e-6f),
+        };
+        return all;
+    }
+
+    std::unique_ptr<HardCart> prepared (const Kind& k, float rate, Macros m)
+    {
+        auto cart = k.create();
+        cart->prepare (rate, 16);
+        setMacros (*cart, m);
+        return cart;
+    }
+
+    // Noise, a low sine and full-scale steps of both signs, one after the other.
+    std::vector<float> mixedSignal (float rate, size_t n)
+    {
+        auto s = noise (n, 1234);
+        const auto low = sine (n, 55.0, rate);
+
+        for (size_t i = n / 3; i < 2 * n / 3; ++i)
+            s[i] = low[i];
+
+        for (size_t i = 2 * n / 3; i < n; ++i)
+            s[i] = ((i / 997) % 2 == 0) ? 1.0f : -1.0f;
+
+        return s;
+    }
+
+    const float rates[] { 22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f };
+
+    const Macros extremes[] {
+        { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f },
+        { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 1.0f }, { 1.0f, 1.0f, 0.0f },
+        { 0.5f, 0.5f, 0.5f },
+    };
+}
+
+TEST (EffectCarts, SilenceGivesSilence)
+{
+    for (const auto& k : kinds())
+        for (float rate : { 44100.0f, 96000.0f })
+            for (const auto& m : extremes)
+            {
+                auto cart = prepared (k, rate, m);
+                for (float y : run (*cart, constant (20000, 0.0f)))
+                    ASSERT_EQ (y, 0.0f) << k.name << " at " << rate;
+            }
+}
+
+TEST (EffectCarts, BlockSizeDoesNotChangeTheOutput)
+{
+    for (const auto& k : kinds())
+        for (float rate : { 44100.0f, 192000.0f })
+            for (const Macros m : { Macros { 0.0f, 0.0f, 0.0f }, Macros { 1.0f, 1.0f, 1.0f }, Macros { 0.3f, 0.7f, 0.2f } })
+            {
+                const auto in = mixedSignal (rate, (size_t) (rate * 0.4f));
+                auto reference = prepared (k, rate, m);
+                const auto expected = run (*reference, in, 16);
+
+                for (int blockSize = 1; blockSize < 16; ++blockSize)
+                {
+                    auto cart = prepared (k, rate, m);
+                    ASSERT_EQ (run (*cart, in, blockSize), expected) << k.name << " at " << rate << ", blocks of " << blockSize;
+                }
+            }
+}
+
+TEST (EffectCarts, PrepareRestartsTheState)
+{
+    for (const auto& k : kinds())
+    {
+        const Macros m { 0.6f, 0.4f, 0.8f };
+        const auto in = mixedSignal (48000.0f, 24000);
+
+        auto fresh = prepared (k, 48000.0f, m);
+        const auto expected = run (*fresh, in);
+
+        // Run with other macros at another rate, then prepare again.
+        auto reused = prepared (k, 96000.0f, { 0.1f, 0.9f, 0.3f });
+        (void) run (*reused, noise (30000, 99));
+        reused->prepare (48000.0f, 16);
+        setMacros (*reused, m);
+
+        EXPECT_EQ (run (*reused, in), expected) << k.name;
+    }
+}
+
+TEST (EffectCarts, FiniteAndBoundedAtEveryRateAndMacroExtreme)
+{
+    for (const auto& k : kinds())
+        for (float rate : rates)
+            for (const auto& m : extremes)
+            {
+                auto cart = prepared (k, rate, m);
+                float peak = 0.0f;
+
+                for (float y : run (*cart, mixedSignal (rate, (size_t) (rate * 0.6f))))
+                {
+                    ASSERT_TRUE (std::isfinite (y)) << k.name << " at " << rate;
+                    peak = std::max (peak, std::abs (y));
+                }
+
+                EXPECT_LE (peak, k.bound) << k.name << " at " << rate << " with A " << m.a << ", B " << m.b << ", C " << m.c;
+            }
+}
+
+TEST (EffectCarts, MacroJumpsStayFiniteAndBounded)
+{
+    // Every block takes another extreme, so the smoothers glide all the time.
+    for (const auto& k : kinds())
+        for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+        {
+            auto cart = prepared (k, rate, extremes[0]);
+            auto signal = mixedSignal (rate, (size_t) (rate * 0.5f));
+
+            for (size_t start = 0, block = 0; start < signal.size(); start += 16, ++block)
+            {
+                setMacros (*cart, extremes[(block * 7) % std::size (extremes)]);
+                const int n = (int) std::min<size_t> (16, signal.size() - start);
+                cart->process (n, signal.data() + start, signal.data() + start);
+            }
+
+            for (float y : signal)
+            {
+                ASSERT_TRUE (std::isfinite (y)) << k.name << " at " << rate;
+                ASSERT_LE (std::abs (y), k.bound) << k.name << " at " << rate;
+            }
+        }
+}
