@@ -1,0 +1,69 @@
+// Carts allocate only when prepared. This executable counts every global allocation
+// (the replacement operator new below) to check that processing never does.
+
+#include "carts/BitBoy.h"
+#include "carts/GutCut.h"
+#include "carts/MonkeyCart.h"
+#include "carts/TiltCart.h"
+#include "CartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    std::atomic<long> allocationCount { 0 };
+}
+
+void* operator new (std::size_t size)
+{
+    ++allocationCount;
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+using namespace CartTest;
+
+TEST (EffectCarts, ProcessingNeverAllocates)
+{
+    std::vector<std::unique_ptr<HardCart>> carts;
+    carts.emplace_back (new BitBoy());
+    carts.emplace_back (new GutCut());
+    carts.emplace_back (new TiltCart());
+    carts.emplace_back (new MonkeyCart());
+
+    for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+    {
+        // Preparing builds the processing record: the counter sees it.
+        const long beforePrepare = allocationCount.load();
+
+        for (auto& cart : carts)
+            cart->prepare (rate, 16);
+
+        ASSERT_GE (allocationCount.load() - beforePrepare, (long) carts.size());
+
+        auto signal = noise ((size_t) rate, 5);
+        const Macros settings[] { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.2f, 0.9f, 0.0f } };
+
+        const long before = allocationCount.load();
+
+        // Every loop length and warp the macros reach, so the loop resizes many times.
+        for (auto& cart : carts)
+            for (size_t start = 0, block = 0; start + 16 <= signal.size(); start += 16, ++block)
+            {
+                setMacros (*cart, settings[(block / 500) % 3]);
+                cart->process (16, signal.data() + start, signal.data() + start);
+            }
+
+        EXPECT_EQ (allocationCount.load(), before) << rate;
+    }
+}
