@@ -1,0 +1,22 @@
+#include "dsp/RandomGen.h"
+
+namespace
+{
+    std::uint32_t seedFromDevice()
+    {
+        std::random_device device;
+        return device();
+    }
+}
+
+RandomGen::RandomGen (float minimum, float maximum, int seed)
+    : engine (seed != 0 ? static_cast<std::uint32_t> (seed) : seedFromDevice()),
+      min (minimum),
+      max (maximum)
+{
+}
+
+RandomGen::RandomGen()
+    : RandomGen (-1.0f, 1.0f, 0)
+{
+}

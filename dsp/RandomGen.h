@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+// Uniform floats in [min, max) from a 32-bit Mersenne Twister. The draw is written
+// out here (not a standard distribution) so every platform gives the same values.
+struct RandomGen
+{
+    // A seed of 0 takes one value from the platform's random device.
+    RandomGen (float minimum, float maximum, int seed);
+    RandomGen();
+
+    float next() noexcept
+    {
+        return min + (max - min) * canonical (engine);
+    }
+
+    // One engine output scaled into [0, 1]; the largest 128 outputs round to 1.
+    static float canonical (std::mt19937& e) noexcept
+    {
+        return static_cast<float> (e()) * 0x1p-32f;
+    }
+
+    std::mt19937 engine;
+    float min;
+    float max;
+};
