@@ -1,5 +1,7 @@
 #include "engine/WobblecrankAudioProcessor.h"
 
+#include "dsp/RMSDetector.h"
+
 const juce::StringArray WobblecrankAudioProcessor::filterTypeChoices { "Low Pass", "High Pass" };
 const juce::StringArray WobblecrankAudioProcessor::sigFlowChoices { "Serial", "Mid/Side", "L/R", "Parallel" };
 const juce::StringArray WobblecrankAudioProcessor::sigFlow2Choices { "Serial", "In Feedback", "Muted Bands", "Parallel" };
@@ -31,6 +33,9 @@ WobblecrankAudioProcessor::WobblecrankAudioProcessor()
 
     registerCartKinds();
     createParameters();
+
+    for (auto& detector : filterLevelDetectors)
+        detector = std::make_shared<RMSDetector>();
 }
 
 WobblecrankAudioProcessor::~WobblecrankAudioProcessor() = default;
@@ -115,68 +120,6 @@ bool WobblecrankAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
         return false;
 
     return in == out;
-}
-
-void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
-{
-    currentSampleRate = sampleRate;
-    subBlockSize = 16;
-
-    for (auto& flag : cartNeedsRebuild)
-        flag.store (true);
-}
-
-void WobblecrankAudioProcessor::releaseResources() {}
-
-void WobblecrankAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    rebuildChangedSlots();
-
-    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
-        buffer.clear (c, 0, buffer.getNumSamples());
-}
-
-void WobblecrankAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    processBlock (buffer, midi);
-}
-
-void WobblecrankAudioProcessor::rebuildChangedSlots()
-{
-    for (int k = 0; k < numSlots; ++k)
-    {
-        const auto id = getCartTypeIdInSlot (k);
-
-        if (id != loadedCartTypeIds[(size_t) k].load())
-        {
-            cartNeedsRebuild[(size_t) k].store (true);
-            pendingCartTypeIds[(size_t) k] = id;
-        }
-    }
-
-    for (int k = 0; k < numSlots; ++k)
-    {
-        if (! cartNeedsRebuild[(size_t) k].exchange (false))
-            continue;
-
-        auto factory = cartFactory.find (pendingCartTypeIds[(size_t) k]);
-
-        if (factory == cartFactory.end())
-        {
-            pendingCartTypeIds[(size_t) k] = 0;
-            factory = cartFactory.find (0);
-        }
-
-        // Cart creation is the one place where the audio thread allocates.
-        for (auto& cart : cartSlots[(size_t) k])
-        {
-            cart = factory->second();
-            cart->prepare (static_cast<float> (currentSampleRate), subBlockSize);
-        }
-
-        loadedCartTypeIds[(size_t) k].store (pendingCartTypeIds[(size_t) k]);
-    }
 }
 
 juce::AudioProcessorEditor* WobblecrankAudioProcessor::createEditor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carts/HardCart.h"
+#include "dsp/OnePoleSmoother.h"
 #include "engine/CartCache.h"
 #include "engine/InstanceStorage.h"
 #include "engine/PluginState.h"
@@ -17,6 +18,15 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class BasicDelay;
+class CrossoverLR;
+class EllipticalBrickwall;
+class FilterMS20;
+class FractionalDelay;
+class HighPassSVF;
+class Limiter;
+class RMSDetector;
 
 using CartFactoryFunction = std::function<std::shared_ptr<HardCart>()>;
 
@@ -124,6 +134,21 @@ public:
         return static_cast<juce::AudioParameterFloat*> (cartParams[(size_t) (24 + slot)]);
     }
 
+    //==============================================================================
+    // Stages of the chain, public so that they can be exercised one at a time.
+    // One slot on one channel: band split, cart, solo, bypassed bands.
+    void processCart (int slot, int channel, int numSamples, const float* input, float* output, bool passThrough);
+    void splitBands (int slot, int channel, int numSamples, const float* input, float* output);
+    void addBypassedBands (int slot, int channel, int numSamples, const float* input, float* output);
+
+    // The global low-pass/high-pass, before or after the carts.
+    void applyMainFilter (int numSamples, int channel, float* samples, float cutoffHz, float resonance);
+
+    const std::shared_ptr<HardCart>& getCart (int slot, int channel) const noexcept
+    {
+        return cartSlots[(size_t) slot][(size_t) channel];
+    }
+
     static const juce::StringArray filterTypeChoices;
     static const juce::StringArray sigFlowChoices;
     static const juce::StringArray sigFlow2Choices;
@@ -138,7 +163,15 @@ private:
     PluginState captureState() const;
     void applyState (const PluginState& state);
 
+    //==============================================================================
+    // The block processing chain.
+    void process (juce::AudioBuffer<float>& buffer, bool active);
+    void processSubBlock (int numSamples, int numInputChannels, int numOutputChannels,
+                          float* const* channels, bool active);
+    void followTransport();
+    void updateLimiterLatency();
     void rebuildChangedSlots();
+    int limiterLookahead() const;
 
     //==============================================================================
     // Written by state loads and prepareToPlay on other threads, read and cleared on
@@ -155,13 +188,47 @@ private:
     juce::StringArray cartNamesWithEmpty;
     juce::StringArray cartNamesWithoutEmpty;
 
-    std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
-    std::unordered_map<CartTypeId, CartFactoryFunction> cartFactory;
-    std::unordered_map<CartTypeId, std::size_t> cartCacheIndexByType;
-    std::mt19937 randomEngine;
+    //==============================================================================
+    // Chain state: everything is sized or built by prepareToPlay, never on the audio thread.
+    using PerChannelSmoothers = std::array<OnePoleSmoother, 2>;
+    using PerChannelBuffers = std::array<std::vector<float>, 2>;
 
     double currentSampleRate = 44100.0;
     int subBlockSize = 16;
+    bool prepared = false;
+
+    PerChannelSmoothers mixSmoothers, inputGainSmoothers, outputGainSmoothers, feedbackGainSmoothers, transportRamps;
+    PerChannelBuffers dryBuffers, preFeedbackBuffers;
+    std::array<std::shared_ptr<BasicDelay>, 2> dryDelays;
+
+    std::array<std::shared_ptr<RMSDetector>, 2> filterLevelDetectors;
+    std::array<std::shared_ptr<FilterMS20>, 2> lowPassFilters;
+    std::array<std::shared_ptr<HighPassSVF>, 2> highPassFilters;
+    PerChannelSmoothers filterTypeFades, filterBypassFades;
+
+    std::array<std::shared_ptr<Limiter>, 2> postLimiters, feedbackLimiters;
+    bool postLimiterActive = false;
+
+    PerChannelBuffers scratchBuffers, mutedBandsBus;
+    std::vector<float> feedbackBuffer;
+
+    int routing12 = 0, routing3 = 0;
+    bool routingInvert = false;
+    OnePoleSmoother routingFade;
+    int routingHold = 0;
+    bool adoptRoutingNow = true;
+    std::vector<float> routingFadeBuffer;
+    PerChannelBuffers preRoutingBuffers;
+
+    std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
+    std::array<std::array<std::shared_ptr<CrossoverLR>, 2>, numSlots> crossovers;
+    std::array<std::array<std::vector<float>, numBands>, numSlots> bypassBandBuffers;
+    std::vector<std::shared_ptr<FractionalDelay>> feedbackDelays;
+    std::array<std::shared_ptr<EllipticalBrickwall>, 2> feedbackBrickwalls;
+
+    std::unordered_map<CartTypeId, CartFactoryFunction> cartFactory;
+    std::unordered_map<CartTypeId, std::size_t> cartCacheIndexByType;
+    std::mt19937 randomEngine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WobblecrankAudioProcessor)
 };

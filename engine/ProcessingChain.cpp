@@ -1,0 +1,544 @@
+// The per-block signal chain: input gain, main filter, feedback loop, routing of
+// the three cart slots, limiter, output gain and dry/wet mix.
+
+#include "engine/WobblecrankAudioProcessor.h"
+
+#include "dsp/BasicDelay.h"
+#include "dsp/CrossoverLR.h"
+#include "dsp/EllipticalBrickwall.h"
+#include "dsp/FilterMS20.h"
+#include "dsp/FractionalDelay.h"
+#include "dsp/HighPassSVF.h"
+#include "dsp/Limiter.h"
+#include "dsp/RMSDetector.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    enum Routing12 { serial12 = 0, midSide = 1, leftRight = 2, parallel12 = 3 };
+    enum Routing3 { serial3 = 0, inFeedback = 1, mutedBands = 2, parallel3 = 3 };
+
+    // The engine's time constants are products of single-precision constants.
+    constexpr float tenMilliseconds = 0.01f;
+    constexpr float routingFadeSeconds = 2.0f * 0.001f;
+    constexpr float routingHoldSeconds = 10.0f * 0.001f;
+    constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
+    constexpr float feedbackBias = 0.123f;
+
+    int stepsFor (double sampleRate, float seconds) noexcept
+    {
+        return static_cast<int> (sampleRate * static_cast<double> (seconds));
+    }
+
+    OnePoleSmoother freshSmoother (float value, int steps) noexcept
+    {
+        OnePoleSmoother s;
+        s.current = value;
+        s.target = value;
+        s.fresh = true;
+        s.coefficient = OnePoleSmoother::coefficientFor (steps);
+        return s;
+    }
+
+    float decibelsToGain (float dB) noexcept
+    {
+        return static_cast<float> (std::pow (10.0, static_cast<double> (dB) * 0.05));
+    }
+}
+
+//==============================================================================
+int WobblecrankAudioProcessor::limiterLookahead() const
+{
+    const auto& limiter = *postLimiters[0];
+    return std::min (limiter.getLookahead(), limiter.getRingSize());
+}
+
+void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const double sr = sampleRate;
+    const auto srFloat = static_cast<float> (sr);
+    currentSampleRate = sr;
+
+    subBlockSize = 16;
+    feedbackBuffer.resize ((size_t) subBlockSize, 0.0f);
+
+    for (auto& detector : filterLevelDetectors)
+        detector->prepare (srFloat, 0.25f);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        lowPassFilters[(size_t) c] = std::make_shared<FilterMS20>();
+        lowPassFilters[(size_t) c]->prepare (srFloat);
+        highPassFilters[(size_t) c] = std::make_shared<HighPassSVF> (srFloat);
+        filterTypeFades[(size_t) c].reset (0.0, sr, 0.1f);
+        filterBypassFades[(size_t) c].reset (0.0, sr, 0.01f);
+        dryBuffers[(size_t) c].assign ((size_t) subBlockSize, 0.0f);
+    }
+
+    feedbackDelays.clear();
+
+    const int ringLength = static_cast<int> (sr / 750.0);
+    const int tenMs = stepsFor (sr, tenMilliseconds);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        postLimiters[c] = std::make_shared<Limiter> (sr, ringLength);
+        feedbackLimiters[c] = std::make_shared<Limiter> (sr, ringLength);
+        feedbackLimiters[c]->setCeiling (static_cast<float> (std::pow (10.0, 0.3)));
+        feedbackLimiters[c]->setRelease (static_cast<float> (1.0 - std::exp (-20.0 / (sr * 0.5))));
+
+        feedbackBrickwalls[c] = std::make_shared<EllipticalBrickwall> (sr, 1);
+
+        const int la = std::min (postLimiters[c]->getLookahead(), postLimiters[c]->getRingSize());
+        dryDelays[c] = std::make_shared<BasicDelay> (2 * la);
+        dryDelays[c]->setSmoothingCoefficient (static_cast<float> (1.0 - std::exp (-1.0)));
+        dryDelays[c]->setDelay (static_cast<float> (la));
+        dryDelays[c]->clearPending();
+
+        preFeedbackBuffers[c].assign ((size_t) subBlockSize, 0.0f);
+
+        // The line starts a sub-block ahead of its reads.
+        auto line = std::make_shared<FractionalDelay> (static_cast<int> (sr) / 4);
+        for (float v : feedbackBuffer)
+            line->write (v);
+        feedbackDelays.push_back (std::move (line));
+
+        feedbackGainSmoothers[c] = freshSmoother (0.0f, tenMs);
+        mixSmoothers[c] = freshSmoother (0.0f, tenMs);
+        inputGainSmoothers[c] = freshSmoother (decibelsToGain (inputGainParam->get()), tenMs);
+        outputGainSmoothers[c] = freshSmoother (decibelsToGain (outputGainParam->get()), tenMs);
+        transportRamps[c] = freshSmoother (1.0f, static_cast<int> (0.5 * sr));
+
+        scratchBuffers[c].assign ((size_t) subBlockSize, 0.0f);
+        mutedBandsBus[c].assign ((size_t) subBlockSize, 0.0f);
+        preRoutingBuffers[c].assign ((size_t) subBlockSize, 0.0f);
+    }
+
+    routingFadeBuffer.assign ((size_t) subBlockSize, 0.0f);
+
+    routing12 = sigFlowParam->getIndex();
+    routing3 = sigFlow2Param->getIndex();
+    routingInvert = sigFlowInvertParam->get();
+    routingFade = freshSmoother (1.0f, stepsFor (sr, routingFadeSeconds));
+    routingHold = 0;
+    adoptRoutingNow = true;
+
+    for (auto& slot : bypassBandBuffers)
+        for (auto& band : slot)
+            band.assign ((size_t) subBlockSize, 0.0f);
+
+    for (int k = 0; k < numSlots; ++k)
+    {
+        cartNeedsRebuild[(size_t) k].store (true);
+
+        for (auto& crossover : crossovers[(size_t) k])
+            crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
+    }
+
+    postLimiterActive = postLimiterParam->get();
+
+    if (postLimiterActive)
+        setLatencySamples (limiterLookahead());
+
+    prepared = true;
+}
+
+void WobblecrankAudioProcessor::releaseResources() {}
+
+//==============================================================================
+void WobblecrankAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void WobblecrankAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool active)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int nIn = std::min (getTotalNumInputChannels(), 2);
+    const int nOut = getTotalNumOutputChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = nIn; c < nOut; ++c)
+        buffer.clear (c, 0, numSamples);
+
+    if (! prepared)
+        return;
+
+    followTransport();
+    updateLimiterLatency();
+    rebuildChangedSlots();
+
+    std::array<float*, 2> channels { nullptr, nullptr };
+
+    for (int c = 0; c < nIn; ++c)
+        channels[(size_t) c] = buffer.getWritePointer (c);
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (numSamples - done, subBlockSize);
+        processSubBlock (n, nIn, nOut, channels.data(), active);
+
+        for (int c = 0; c < nIn; ++c)
+            channels[(size_t) c] += n;
+
+        done += n;
+    }
+}
+
+void WobblecrankAudioProcessor::followTransport()
+{
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            const float target = position->getIsPlaying() ? 1.0f : 0.0f;
+
+            for (auto& ramp : transportRamps)
+                ramp.setTarget (target);
+        }
+    }
+}
+
+void WobblecrankAudioProcessor::updateLimiterLatency()
+{
+    const bool on = postLimiterParam->get();
+
+    if (on == postLimiterActive)
+        return;
+
+    setLatencySamples (on ? limiterLookahead() : 0);
+
+    for (auto& delay : dryDelays)
+        delay->clearPending();
+
+    postLimiterActive = on;
+}
+
+void WobblecrankAudioProcessor::rebuildChangedSlots()
+{
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const auto id = getCartTypeIdInSlot (k);
+
+        if (id != loadedCartTypeIds[(size_t) k].load())
+        {
+            cartNeedsRebuild[(size_t) k].store (true);
+            pendingCartTypeIds[(size_t) k] = id;
+        }
+    }
+
+    for (int k = 0; k < numSlots; ++k)
+    {
+        if (! cartNeedsRebuild[(size_t) k].exchange (false))
+            continue;
+
+        auto factory = cartFactory.find (pendingCartTypeIds[(size_t) k]);
+
+        if (factory == cartFactory.end())
+        {
+            pendingCartTypeIds[(size_t) k] = 0;
+            factory = cartFactory.find (0);
+        }
+
+        // Cart creation is the one place where the audio thread allocates.
+        for (auto& cart : cartSlots[(size_t) k])
+        {
+            cart = factory->second();
+            cart->prepare (static_cast<float> (currentSampleRate), subBlockSize);
+        }
+
+        loadedCartTypeIds[(size_t) k].store (pendingCartTypeIds[(size_t) k]);
+    }
+}
+
+//==============================================================================
+void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float* const* x, bool active)
+{
+    const double sr = currentSampleRate;
+    const bool preFilter = preFilterParam->get();
+    const float freq = freqParam->get();
+
+    // 1. Input stage.
+    const float mixTarget = active ? mixParam->get() : 0.0f;
+    const float inputGain = decibelsToGain (inputGainParam->get());
+    const float outputGain = decibelsToGain (outputGainParam->get());
+
+    for (int c = 0; c < nIn; ++c)
+    {
+        const auto ch = (size_t) c;
+        mixSmoothers[ch].setTarget (mixTarget);
+        inputGainSmoothers[ch].setTarget (inputGain);
+        outputGainSmoothers[ch].setTarget (outputGain);
+
+        vectorCopy (n, x[c], dryBuffers[ch].data());
+
+        auto& gain = inputGainSmoothers[ch];
+        for (int i = 0; i < n; ++i)
+            x[c][i] = x[c][i] * gain.getNext();
+
+        if (preFilter)
+            applyMainFilter (n, c, x[c], freq, 1.0f);
+    }
+
+    // 2. Macros.
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const float a = macroParam (k, 0)->get() / 100.0f;
+        const float b = macroParam (k, 1)->get() / 100.0f;
+        const float cMacro = macroParam (k, 2)->get() / 100.0f;
+
+        for (auto& cart : cartSlots[(size_t) k])
+        {
+            cart->setParameter (0, a);
+            cart->setParameter (1, b);
+            cart->setParameter (2, cMacro);
+        }
+    }
+
+    // 3. Feedback read.
+    const float feedbackDb = feedbackParam->get();
+    const float feedbackGain = feedbackDb < -23.9f ? 0.0f : decibelsToGain (feedbackDb);
+    const float delayTime = std::max (static_cast<float> (sr) * feedbackTimeParam->get() / 1000.0f,
+                                      static_cast<float> (subBlockSize));
+    const float drive = feedbackDriveParam->get() / 100.0f * 9.0f + 1.0f;
+
+    for (int c = 0; c < nIn; ++c)
+    {
+        const auto ch = (size_t) c;
+        auto& line = *feedbackDelays[ch];
+        auto& gainSmoother = feedbackGainSmoothers[ch];
+        auto& ramp = transportRamps[ch];
+        auto& limiter = *feedbackLimiters[ch];
+        auto& brickwall = *feedbackBrickwalls[ch];
+
+        gainSmoother.setTarget (feedbackGain);
+
+        if (delayTime < static_cast<float> (line.getLength()))
+            line.setDelay (delayTime);
+
+        vectorCopy (n, x[c], preFeedbackBuffers[ch].data());
+        vectorClear (n, mutedBandsBus[ch].data());
+
+        for (int i = 0; i < n; ++i)
+            feedbackBuffer[(size_t) i] = line.read (i);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float r = ramp.getNext();
+            const float gf = gainSmoother.getNext();
+            float v = gf * r * feedbackBuffer[(size_t) i] * drive + r * feedbackBias;
+            v = std::clamp (v, -5.0f, 5.0f);
+            v = limiter.process (v);
+            feedbackBuffer[(size_t) i] = brickwall.process (v, 2.0f);
+        }
+
+        if (gainSmoother.current > 0.0f && ramp.current > 0.001f)
+            vectorAdd (n, feedbackBuffer.data(), x[c]);
+    }
+
+    // 4. Routing switch: fade the carts out, switch, hold, fade back in.
+    if (adoptRoutingNow)
+    {
+        adoptRoutingNow = false;
+        routing12 = sigFlowParam->getIndex();
+        routing3 = sigFlow2Param->getIndex();
+        routingInvert = sigFlowInvertParam->get();
+    }
+
+    const int requested12 = sigFlowParam->getIndex();
+    const int requested3 = sigFlow2Param->getIndex();
+    const bool requestedInvert = sigFlowInvertParam->get();
+    const bool changed = requested12 != routing12 || requested3 != routing3 || requestedInvert != routingInvert;
+    const bool holding = changed || routingHold > 0;
+    const bool fading = holding || routingFade.current < 1.0f;
+
+    routingFade.setTarget (holding ? 0.0f : 1.0f);
+
+    for (int i = 0; i < n; ++i)
+        routingFadeBuffer[(size_t) i] = routingFade.getNext();
+
+    if (changed)
+    {
+        if (routingFade.current <= 0.001f)
+        {
+            routing12 = requested12;
+            routing3 = requested3;
+            routingInvert = requestedInvert;
+            routingHold = stepsFor (sr, routingHoldSeconds);
+        }
+    }
+    else if (routingHold > 0)
+    {
+        routingHold = std::max (0, routingHold - n);
+    }
+
+    if (fading)
+        for (int c = 0; c < std::min (nIn, nOut); ++c)
+            vectorCopy (n, x[c], preRoutingBuffers[(size_t) c].data());
+
+    // 5. Slots 1 and 2.
+    if (routing12 == midSide)
+    {
+        const float* left = x[0];
+        const float* right = nIn > 1 ? x[1] : x[0];
+        auto& mid = scratchBuffers[0];
+        auto& side = scratchBuffers[1];
+
+        for (int i = 0; i < n; ++i)
+        {
+            mid[(size_t) i] = (left[i] + right[i]) * 0.5f;
+            side[(size_t) i] = (left[i] - right[i]) * 0.5f;
+        }
+    }
+
+    const int first = routingInvert ? 1 : 0;
+
+    for (int c = 0; c < nIn; ++c)
+    {
+        switch (routing12)
+        {
+            case midSide:
+                processCart (routingInvert ? 1 - c : c, c, n, scratchBuffers[(size_t) c].data(), x[c], false);
+                break;
+
+            case leftRight:
+                processCart (routingInvert ? 1 - c : c, c, n, x[c], x[c], false);
+                break;
+
+            case parallel12:
+            {
+                auto* a = scratchBuffers[0].data();
+                auto* b = scratchBuffers[1].data();
+                processCart (0, c, n, x[c], a, false);
+                processCart (1, c, n, x[c], b, false);
+                vectorAdd (n, a, b);
+                vectorMultiplyTo (n, b, parallelGain, x[c]);
+                break;
+            }
+
+            case serial12:
+            default:
+                processCart (first, c, n, x[c], x[c], true);
+                processCart (1 - first, c, n, x[c], x[c], true);
+                break;
+        }
+    }
+
+    if (routing12 == midSide && nIn > 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = x[0][i], s = x[1][i];
+            x[0][i] = m + s;
+            x[1][i] = m - s;
+        }
+    }
+
+    // 6. Slot 3 and the feedback write.
+    const bool slot3Loaded = cartSlots[2][0]->getTypeId() != 0;
+
+    for (int c = 0; c < nIn; ++c)
+    {
+        const auto ch = (size_t) c;
+
+        if (slot3Loaded)
+        {
+            switch (routing3)
+            {
+                case inFeedback:
+                    processCart (2, c, n, x[c], feedbackBuffer.data(), true);
+                    for (int i = 0; i < n; ++i)
+                        feedbackDelays[ch]->write (feedbackBuffer[(size_t) i]);
+                    break;
+
+                case mutedBands:
+                {
+                    auto* bus = mutedBandsBus[ch].data();
+                    processCart (2, c, n, bus, bus, true);
+                    vectorMultiply (n, bus, 0.5f);
+                    vectorMultiply (n, x[c], 0.5f);
+                    vectorAdd (n, bus, x[c]);
+                    break;
+                }
+
+                case parallel3:
+                {
+                    auto* wet = scratchBuffers[ch].data();
+                    processCart (2, c, n, preFeedbackBuffers[ch].data(), wet, false);
+                    vectorMultiply (n, wet, 0.5f);
+                    vectorMultiply (n, x[c], 0.5f);
+                    vectorAdd (n, wet, x[c]);
+                    break;
+                }
+
+                case serial3:
+                default:
+                    processCart (2, c, n, x[c], x[c], true);
+                    break;
+            }
+        }
+
+        if (fading && c < nOut)
+        {
+            const auto* pre = preRoutingBuffers[ch].data();
+
+            for (int i = 0; i < n; ++i)
+                x[c][i] = pre[i] + routingFadeBuffer[(size_t) i] * (x[c][i] - pre[i]);
+        }
+
+        if (! (routing3 == inFeedback && slot3Loaded))
+            for (int i = 0; i < n; ++i)
+                feedbackDelays[ch]->write (x[c][i]);
+    }
+
+    // 7. Output stage.
+    for (int c = 0; c < nIn; ++c)
+    {
+        const auto ch = (size_t) c;
+
+        if (! preFilter)
+            applyMainFilter (n, c, x[c], freq, 1.0f);
+
+        auto& limiter = *postLimiters[ch];
+        auto& gain = outputGainSmoothers[ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (postLimiterParam->get())
+                x[c][i] = limiter.process (x[c][i]);
+
+            x[c][i] = x[c][i] * gain.getNext();
+        }
+
+        auto* dry = dryBuffers[ch].data();
+
+        if (postLimiterParam->get())
+        {
+            auto& delay = *dryDelays[ch];
+
+            for (int i = 0; i < n; ++i)
+                dry[i] = delay.process (dry[i]);
+        }
+
+        auto& mix = mixSmoothers[ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            float v = mix.getNext() / 100.0f;
+
+            if (v < 0.001f)
+                v = 0.0f;
+
+            x[c][i] = (1.0f - v) * dry[i] + v * x[c][i];
+        }
+    }
+}
