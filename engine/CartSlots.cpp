@@ -13,23 +13,27 @@ namespace
 
 void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const float* input, float* output, bool passThrough)
 {
-    splitBands (slot, channel, n, input, output);
-
     const int solo = cartSoloParam->get();
 
     if (solo == 0 || solo == slot + 1)
     {
+        splitBands (slot, channel, n, input, output);
+
         auto& cart = *cartSlots[(size_t) slot][(size_t) channel];
         cart.process (n, output, output);
         vectorMultiply (n, output, cart.getOutputGain());
     }
-    else if (passThrough)
-    {
-        vectorCopy (n, input, output);
-    }
     else
     {
-        vectorClear (n, output);
+        // A skipped slot still splits (its bypassed bands and the muted-bands bus
+        // need it), but passes on its whole input: callers in series run in place,
+        // so the wet bands must not overwrite it.
+        splitBands (slot, channel, n, input, skippedWetBands.data());
+
+        if (passThrough)
+            vectorCopy (n, input, output);
+        else
+            vectorClear (n, output);
     }
 
     addBypassedBands (slot, channel, n, output, output);

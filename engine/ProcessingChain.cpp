@@ -53,7 +53,7 @@ namespace
 int WobblecrankAudioProcessor::limiterLookahead() const
 {
     const auto& limiter = *postLimiters[0];
-    return std::min (limiter.getLookahead(), limiter.getRingSize());
+    return std::min (limiter.lookahead, limiter.ringSize);
 }
 
 void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -87,12 +87,13 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     {
         postLimiters[c] = std::make_shared<Limiter> (sr, ringLength);
         feedbackLimiters[c] = std::make_shared<Limiter> (sr, ringLength);
-        feedbackLimiters[c]->setCeiling (static_cast<float> (std::pow (10.0, 0.3)));
-        feedbackLimiters[c]->setRelease (static_cast<float> (1.0 - std::exp (-20.0 / (sr * 0.5))));
+        // Inside the loop the limiter only catches runaway feedback: +6 dB ceiling, slower release.
+        feedbackLimiters[c]->ceiling = static_cast<float> (std::pow (10.0, 0.3));
+        feedbackLimiters[c]->release = 1.0f - std::exp (-20.0f / feedbackLimiters[c]->halfRate);
 
         feedbackBrickwalls[c] = std::make_shared<EllipticalBrickwall> (sr, 1);
 
-        const int la = std::min (postLimiters[c]->getLookahead(), postLimiters[c]->getRingSize());
+        const int la = std::min (postLimiters[c]->lookahead, postLimiters[c]->ringSize);
         dryDelays[c] = std::make_shared<BasicDelay> (2 * la);
         dryDelays[c]->setSmoothingCoefficient (static_cast<float> (1.0 - std::exp (-1.0)));
         dryDelays[c]->setDelay (static_cast<float> (la));
@@ -118,6 +119,7 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 
     routingFadeBuffer.assign ((size_t) subBlockSize, 0.0f);
+    skippedWetBands.assign ((size_t) subBlockSize, 0.0f);
 
     routing12 = sigFlowParam->getIndex();
     routing3 = sigFlow2Param->getIndex();
@@ -322,7 +324,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
         gainSmoother.setTarget (feedbackGain);
 
-        if (delayTime < static_cast<float> (line.getLength()))
+        if (delayTime < static_cast<float> (line.length))
             line.setDelay (delayTime);
 
         vectorCopy (n, x[c], preFeedbackBuffers[ch].data());

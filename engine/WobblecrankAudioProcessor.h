@@ -223,6 +223,7 @@ private:
     std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
     std::array<std::array<std::shared_ptr<CrossoverLR>, 2>, numSlots> crossovers;
     std::array<std::array<std::vector<float>, numBands>, numSlots> bypassBandBuffers;
+    std::vector<float> skippedWetBands;
     std::vector<std::shared_ptr<FractionalDelay>> feedbackDelays;
     std::array<std::shared_ptr<EllipticalBrickwall>, 2> feedbackBrickwalls;
 

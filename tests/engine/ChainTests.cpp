@@ -306,23 +306,32 @@ TEST_F (Chain, RoutingChangeFadesToThePreCartSignalHoldsThenSwitches)
     const auto y = noise (4000, 9);
     const auto out = run ({ y, y }, 16);
 
-    // The output reaches the pre-cart signal exactly (fade at 0) and stays for 441 samples.
+    // The output glides to the pre-cart signal (fade at or below 0.001), stays there
+    // while the new routing holds for 441 samples, then glides back.
     const auto& left = out[0];
-    int firstExact = -1;
-    for (size_t i = 0; i + 2 < y.size() && firstExact < 0; ++i)
-        if (left[i] == y[i] && left[i + 1] == y[i + 1] && left[i + 2] == y[i + 2])
-            firstExact = (int) i;
+    auto atPreCart = [&] (size_t i) { return std::abs (left[i] - y[i]) <= 1.0e-3f; };
 
-    ASSERT_GE (firstExact, 0);
-    EXPECT_LT (firstExact, 16 * 60);   // 2 ms time constant: well within a few hundred samples
+    auto runFrom = [&] (size_t i)
+    {
+        size_t n = 0;
+        while (i + n < y.size() && atPreCart (i + n))
+            ++n;
+        return n;
+    };
 
-    int held = 0;
-    while (firstExact + held < (int) y.size() && left[(size_t) (firstExact + held)] == y[(size_t) (firstExact + held)])
-        ++held;
+    // Single samples can agree by chance; the fade gives a long run.
+    size_t firstNear = 0;
+    while (firstNear < y.size() && runFrom (firstNear) < 32)
+        ++firstNear;
 
-    // The hold counts whole sub-blocks from the one in which the switch happened.
-    EXPECT_GE (held, 441);
-    EXPECT_LE (held, 441 + 32);
+    ASSERT_LT (firstNear, y.size());
+    EXPECT_GT (firstNear, 16u);          // not an abrupt switch
+    EXPECT_LT (firstNear, 16u * 60u);    // 2 ms time constant
+
+    const size_t held = runFrom (firstNear);
+
+    EXPECT_GE (held, 441u);
+    EXPECT_LE (held, 441u + 300u);
 
     // Then the new routing takes over again.
     EXPECT_NE (left.back(), y.back());

@@ -160,7 +160,8 @@ TEST (PluginStateJson, DumpsSortedKeysAndShortestRoundTripNumbers)
     EXPECT_NE (text.find ("\"Signal Flow\":0,"), std::string::npos);               // integers without a point
 
     const char* order[] { "\"A1Param\"", "\"A2Param\"", "\"A3Param\"", "\"B1Param\"", "\"C3Param\"",
-                          "\"Cart0Band0Mode\"", "\"Cart2Band2Mode\"", "\"Cart1\"", "\"Cart3\"",
+                          "\"Cart0Band0Mode\"", "\"Cart1\"", "\"Cart1Band0Mode\"", "\"Cart2\"",
+                          "\"Cart2Band2Mode\"", "\"Cart3\"",
                           "\"Feedback\"", "\"Feedback Drive\"", "\"Feedback Time\"", "\"FilterPre\"",
                           "\"FilterType\"", "\"Freq\"", "\"HighBand1\"", "\"Input Gain\"", "\"Limiter\"",
                           "\"LowBand1\"", "\"Mix\"", "\"Output Gain\"", "\"Signal Flow\"", "\"Signal Flow 2\"",
