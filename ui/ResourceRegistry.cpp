@@ -41,3 +41,14 @@ void setImageFromResource (std::string fileName, std::unique_ptr<juce::ImageComp
     const auto resource = getResource (fileName);
     component->setImage (juce::ImageCache::getFromMemory (resource.data, resource.size));
 }
+
+juce::Image getImageByResourceName (const std::string& resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName.c_str(), size);
+
+    if (data == nullptr)
+        return {};
+
+    return juce::ImageCache::getFromMemory (data, size);
+}

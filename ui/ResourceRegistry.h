@@ -22,3 +22,7 @@ bool hasResource (const std::string& fileName);
 
 // Decodes the named image onto the component; an unknown name leaves it unchanged.
 void setImageFromResource (std::string fileName, std::unique_ptr<juce::ImageComponent>& component);
+
+// The embedded image with a generated resource name ("help_on_png"), decoded through
+// the image cache; a null image when no resource has that name.
+juce::Image getImageByResourceName (const std::string& resourceName);

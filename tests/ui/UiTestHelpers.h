@@ -1,0 +1,111 @@
+#pragma once
+
+// Shared by the ui tests: a window that receives synthetic mouse events, and a
+// parameter listener that records what a control sends to the host.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+#include <vector>
+
+namespace UiTest
+{
+    // Puts a component into a real (undecorated) window and feeds it mouse events
+    // through its peer, as the windowing system would.
+    class MouseWindow
+    {
+    public:
+        explicit MouseWindow (juce::Component& contentToUse) : content (contentToUse)
+        {
+            content.addToDesktop (0);
+            content.setVisible (true);
+        }
+
+        ~MouseWindow()
+        {
+            release (lastPosition);
+            content.removeFromDesktop();
+        }
+
+        void press (juce::Point<float> position)   { send (position, juce::ModifierKeys::leftButtonModifier); }
+        void drag (juce::Point<float> position)    { send (position, juce::ModifierKeys::leftButtonModifier); }
+        void release (juce::Point<float> position) { send (position, 0); }
+
+        void click (juce::Point<float> position)
+        {
+            press (position);
+            release (position);
+        }
+
+        void wheel (juce::Point<float> position, float deltaY)
+        {
+            juce::MouseWheelDetails details {};
+            details.deltaY = deltaY;
+            time += 1000;
+            content.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, time, details);
+        }
+
+    private:
+        void send (juce::Point<float> position, int buttons)
+        {
+            // Far apart in time, so that no two presses make a double-click.
+            time += 1000;
+            lastPosition = position;
+            content.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                                 juce::ModifierKeys (buttons),
+                                                 juce::MouseInputSource::defaultPressure,
+                                                 juce::MouseInputSource::defaultOrientation, time);
+        }
+
+        juce::Component& content;
+        juce::Point<float> lastPosition;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    // "begin", "end" and "value <v>" (the parameter's own value, not normalised).
+    class ParameterRecorder : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit ParameterRecorder (juce::AudioParameterFloat& parameterToWatch) : parameter (parameterToWatch)
+        {
+            parameter.addListener (this);
+        }
+
+        ~ParameterRecorder() override { parameter.removeListener (this); }
+
+        std::vector<std::string> events;
+
+    private:
+        void parameterValueChanged (int, float) override
+        {
+            events.push_back ("value " + juce::String (parameter.get(), 2).toStdString());
+        }
+
+        void parameterGestureChanged (int, bool starting) override
+        {
+            events.push_back (starting ? "begin" : "end");
+        }
+
+        juce::AudioParameterFloat& parameter;
+    };
+}
+
+namespace UiTest
+{
+    // An event as the library would deliver it to the component, for calling a handler directly.
+    inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position = {}, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
+                                 clicks, false);
+    }
+
+    // Lets pending asynchronous notifications run.
+    inline void dispatchPendingMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
