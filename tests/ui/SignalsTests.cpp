@@ -37,6 +37,12 @@ namespace
         Log& log;
         std::function<void()> onCall;
     };
+
+    void connectInOrder (Signals::Signal<void()>& signal, std::initializer_list<Receiver*> receivers)
+    {
+        for (auto* r : receivers)
+            signal.connect (r, &Receiver::call);
+    }
 }
 
 TEST (Signals, EmitWithoutConnectionsDoesNothing)
@@ -129,9 +135,7 @@ TEST (Signals, ReceiverDestroyingItselfDuringEmissionLetsTheRestRun)
     Receiver b ("b", log);
     Signals::Signal<void()> signal;
 
-    signal.connect (a, &Receiver::call);
-    signal.connect (a, &Receiver::call);
-    signal.connect (&b, &Receiver::call);
+    connectInOrder (signal, { a, a, &b });
     a->onCall = [a] { delete a; };
 
     signal.emit();
@@ -147,10 +151,7 @@ TEST (Signals, SlotDestroyingLaterReceiversDuringEmissionSkipsThem)
     auto c = std::make_unique<Receiver> ("c", log);
     Signals::Signal<void()> signal;
 
-    signal.connect (&a, &Receiver::call);
-    signal.connect (b.get(), &Receiver::call);
-    signal.connect (c.get(), &Receiver::call);
-    signal.connect (&d, &Receiver::call);
+    connectInOrder (signal, { &a, b.get(), c.get(), &d });
     a.onCall = [&] { b.reset(); c.reset(); };
 
     signal.emit();
@@ -168,10 +169,7 @@ TEST (Signals, ChainOfRemovalsBehindTheRunningSlotIsWalkedSafely)
     Receiver d ("d", log);
     Signals::Signal<void()> signal;
 
-    signal.connect (a, &Receiver::call);
-    signal.connect (b.get(), &Receiver::call);
-    signal.connect (c.get(), &Receiver::call);
-    signal.connect (&d, &Receiver::call);
+    connectInOrder (signal, { a, b.get(), c.get(), &d });
     a->onCall = [&, a]
     {
         auto& later = b;      // the closure dies with its receiver: take what is needed first
@@ -193,9 +191,7 @@ TEST (Signals, NestedEmissionThatRemovesReceiversUnwindsSafely)
     auto b = std::make_unique<Receiver> ("b", log);
     Signals::Signal<void()> signal;
 
-    signal.connect (&a, &Receiver::call);
-    signal.connect (b.get(), &Receiver::call);
-    signal.connect (&c, &Receiver::call);
+    connectInOrder (signal, { &a, b.get(), &c });
 
     bool nested = false;
     b->onCall = [&]
