@@ -2,7 +2,11 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Slew-dependent waveshaper: samples that rise at least as steeply as the
+// threshold are shaped by one set of curves, all others by a second set; each set
+// morphs under its own macro. A DC blocker ends the chain.
 class DESCart final : public EffectCart<DESCart>
 {
 public:
@@ -10,9 +14,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     DESCart() : EffectCart ("DES Cart") {}
+    ~DESCart() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };
