@@ -2,7 +2,11 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Granular pitch shifter that only lowers the pitch: Hann grains cut every
+// quarter grain length play their stretch of the input up to four times more
+// slowly; finished grains may replay after a short random delay.
 class PitchCart final : public EffectCart<PitchCart>
 {
 public:
@@ -10,9 +14,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     PitchCart() : EffectCart ("Pitch Cart") {}
+    ~PitchCart() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

@@ -59,4 +59,16 @@ struct OnePoleSmoother
 
         return next;
     }
+
+    // n steps of getNext() without their values; once at the target, the rest change nothing.
+    void skip (unsigned n) noexcept
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            getNext();
+
+            if (current == target)
+                break;
+        }
+    }
 };

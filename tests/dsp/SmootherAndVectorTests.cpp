@@ -106,6 +106,35 @@ TEST (OnePoleSmoother, GlideArrivesExactlyInFiniteSteps)
 }
 
 //==============================================================================
+TEST (OnePoleSmoother, SkipMovesLikeThatManySteps)
+{
+    OnePoleSmoother stepped, skipped;
+    stepped.reset (0.0, 48000.0, 0.01);
+    skipped.reset (0.0, 48000.0, 0.01);
+    stepped.setTarget (0.25f);
+    skipped.setTarget (0.25f);
+    stepped.getNext();
+    skipped.getNext();
+    stepped.setTarget (1.0f);
+    skipped.setTarget (1.0f);
+
+    for (int i = 0; i < 37; ++i)
+        stepped.getNext();
+
+    skipped.skip (37);
+    EXPECT_EQ (skipped.current, stepped.current);
+
+    // Skipping 0 steps leaves even the fresh flag alone; any other count clears it.
+    OnePoleSmoother fresh;
+    fresh.reset (0.0, 48000.0, 0.01);
+    fresh.skip (0);
+    EXPECT_TRUE (fresh.fresh);
+    fresh.skip (1);
+    EXPECT_FALSE (fresh.fresh);
+    fresh.setTarget (1.0f);
+    EXPECT_EQ (fresh.current, 0.0f);
+}
+
 TEST (VectorOps, EachOperation)
 {
     const std::vector<float> a { 1.0f, -2.0f, 3.5f, 0.25f, 8.0f };

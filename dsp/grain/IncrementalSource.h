@@ -1,0 +1,30 @@
+#pragma once
+
+#include "dsp/grain/Source.h"
+
+#include <vector>
+
+namespace Grain
+{
+    // A circular store that the input is appended to, with a read position that
+    // the extractor moves grain by grain.
+    class IncrementalSource final : public Source
+    {
+    public:
+        explicit IncrementalSource (unsigned n) : samples (n, 0.0f) {}
+
+        const float* getData() const noexcept override { return samples.data(); }
+        unsigned size() const noexcept override { return static_cast<unsigned> (samples.size()); }
+
+        // n must not exceed the store's size.
+        void append (unsigned n, const float* input) noexcept;
+
+        // Moves the read position by delta, wrapped into 0..size.
+        double advance (double delta) noexcept;
+
+    private:
+        std::vector<float> samples;
+        double readPosition = 0.0;
+        unsigned writeIndex = 0;
+    };
+}

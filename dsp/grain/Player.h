@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/grain/Pool.h"
+
+#include <memory>
+
+class Interpolator;
+
+namespace Grain
+{
+    // Renders the active granules into the channel buffers.
+    struct Player
+    {
+        unsigned channels = 0;
+        std::shared_ptr<Interpolator> interpolator;
+        std::shared_ptr<Pool> pool;
+        OnePoleSmoother gain;
+
+        // Adds every granule that plays in this block; a granule sounds from the
+        // first sample at or after its start time until the first sample d with
+        // d + 2 past its end, and is then released.
+        void render (unsigned count, float** channelBuffers);
+    };
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/grain/Granule.h"
+
+#include <functional>
+#include <vector>
+
+namespace Grain
+{
+    // A fixed set of granules moved between a free stack and an active list;
+    // nothing is allocated after construction.
+    class Pool
+    {
+    public:
+        // Decides whether a finished granule is recycled (true) or kept active.
+        using Predicate = std::function<bool (Granule*)>;
+
+        Pool (unsigned channels, unsigned perChannel);
+
+        // A reset granule from the top of the free stack, now active; nullptr when
+        // every granule is in use.
+        Granule* acquire() noexcept;
+
+        // Asks the predicate about active[i]; a recycled granule's place is taken
+        // by the last active one.
+        void release (size_t i);
+
+        float freePercent() const noexcept
+        {
+            return static_cast<float> (free.size()) * 100.0f / static_cast<float> (granules.size());
+        }
+
+        void setPredicate (Predicate newPredicate) { predicate = std::move (newPredicate); }
+
+        const std::vector<Granule*>& getActive() const noexcept { return active; }
+
+    private:
+        unsigned channels;
+        std::vector<Granule> granules;
+        std::vector<Granule*> active;
+        std::vector<Granule*> free;
+        Predicate predicate;
+    };
+}

@@ -1,0 +1,332 @@
+// The grain engine: sources, windows, the granule pool, the player's timing
+// and the pitch extractor's grain schedule.
+
+#include "dsp/CubicInterpolator.h"
+#include "dsp/grain/HannWindow.h"
+#include "dsp/grain/IncrementalSource.h"
+#include "dsp/grain/PitchExtractor.h"
+#include "dsp/grain/Synth.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using namespace Grain;
+
+namespace
+{
+    struct FlatWindow final : public Window
+    {
+        float value (float) const noexcept override { return 1.0f; }
+    };
+
+    // Lets a test place granules by hand; the synth still clears the dry signal.
+    struct HandExtractor final : public Extractor
+    {
+        void process (unsigned, float**) override {}
+        Pool& getPool() { return *pool; }
+    };
+
+    struct HandSynth
+    {
+        HandSynth()
+        {
+            const float ones[64] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                   1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                   1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                   1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+            source.append (64, ones);
+        }
+
+        Granule& add (double startTime, double duration)
+        {
+            Granule* g = extractor->getPool().acquire();
+            g->startTime = startTime;
+            g->duration = duration;
+            g->sourceSpan = duration;
+            g->source = &source;
+            g->window = &window;
+            return *g;
+        }
+
+        // A block of 0.5s in, the grains out.
+        std::vector<float> block (unsigned count = 16)
+        {
+            std::vector<float> buffer (count, 0.5f);
+            float* channels[] { buffer.data() };
+            synth.process (count, channels);
+            return buffer;
+        }
+
+        IncrementalSource source { 64 };
+        FlatWindow window;
+        std::shared_ptr<HandExtractor> extractor = std::make_shared<HandExtractor>();
+        Synth synth { 1, 8, extractor, std::make_shared<CubicInterpolator>(), 0 };
+    };
+
+    std::vector<int> soundingIndexes (const std::vector<float>& buffer)
+    {
+        std::vector<int> indexes;
+
+        for (size_t i = 0; i < buffer.size(); ++i)
+            if (buffer[i] != 0.0f)
+                indexes.push_back ((int) i);
+
+        return indexes;
+    }
+}
+
+TEST (GrainSource, AdvanceWrapsIntoTheStore)
+{
+    IncrementalSource back (100);
+    EXPECT_EQ (back.advance (-30.0), 70.0);
+    EXPECT_EQ (back.advance (-250.0), 20.0);
+
+    IncrementalSource ahead (100);
+    EXPECT_EQ (ahead.advance (250.0), 50.0);
+    EXPECT_EQ (ahead.advance (49.5), 99.5);
+}
+
+TEST (GrainSource, AppendWrapsAroundTheEnd)
+{
+    IncrementalSource source (5);
+    const float first[] { 1.0f, 2.0f, 3.0f, 4.0f };
+    const float second[] { 5.0f, 6.0f, 7.0f };
+    source.append (4, first);
+    source.append (3, second);
+
+    EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 6.0f, 7.0f, 3.0f, 4.0f, 5.0f }));
+}
+
+TEST (GrainWindow, HannIsZeroAtTheEndsAndOneInTheMiddle)
+{
+    HannWindow hann;
+    EXPECT_EQ (hann.value (0.0f), 0.0f);
+    EXPECT_EQ (hann.value (1.0f), 0.0f);
+    EXPECT_EQ (hann.value (0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (hann.value (0.25f), 0.5f);
+    EXPECT_EQ (hann.value (-0.1f), 0.0f);
+    EXPECT_EQ (hann.value (1.1f), 0.0f);
+}
+
+TEST (GrainPool, AcquireAndReleaseMoveGranulesBetweenTheLists)
+{
+    Pool pool (2, 2);
+    EXPECT_EQ (pool.freePercent(), 100.0f);
+
+    Granule* a = pool.acquire();
+    a->gain = 0.25f;
+    a->playing = true;
+    Granule* b = pool.acquire();
+    Granule* c = pool.acquire();
+    EXPECT_EQ (pool.freePercent(), 25.0f);
+    EXPECT_EQ (pool.getActive(), (std::vector<Granule*> { a, b, c }));
+
+    // The last active granule takes the released one's place.
+    pool.release (0);
+    EXPECT_EQ (pool.getActive(), (std::vector<Granule*> { c, b }));
+
+    // Freed last, taken first, and reset.
+    Granule* again = pool.acquire();
+    EXPECT_EQ (again, a);
+    EXPECT_EQ (again->gain, 1.0f);
+    EXPECT_FALSE (again->playing);
+
+    EXPECT_NE (pool.acquire(), nullptr);
+    EXPECT_EQ (pool.acquire(), nullptr);   // every granule in use
+    EXPECT_EQ (pool.freePercent(), 0.0f);
+}
+
+TEST (GrainPool, PredicateCanKeepAFinishedGranule)
+{
+    Pool pool (1, 4);
+    pool.setPredicate ([] (Granule* g) { g->startTime = 42.0; return false; });
+
+    Granule* g = pool.acquire();
+    g->playing = true;
+    pool.release (0);
+
+    ASSERT_EQ (pool.getActive().size(), 1u);
+    EXPECT_FALSE (g->playing);
+    EXPECT_EQ (g->startTime, 42.0);
+}
+
+TEST (GrainPlayer, GranulesStartAtTheFirstSampleAtOrAfterTheirTime)
+{
+    HandSynth late;
+    late.add (3.5, 8.0);
+    EXPECT_EQ (soundingIndexes (late.block()).front(), 4);
+
+    HandSynth exact;
+    exact.add (3.0, 8.0);
+    EXPECT_EQ (soundingIndexes (exact.block()).front(), 3);
+}
+
+TEST (GrainPlayer, AGranuleSoundsUntilTwoSamplesBeforeItsEnd)
+{
+    // Released at the first d with d + 2 > 8, which is still rendered: d = 0 .. 7.
+    HandSynth hand;
+    hand.add (0.0, 8.0);
+    const auto out = hand.block();
+
+    EXPECT_EQ (soundingIndexes (out), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (out[0], 1.0f);   // the dry 0.5 is gone; the flat grain reads 1
+    EXPECT_TRUE (hand.extractor->getPool().getActive().empty());
+}
+
+TEST (GrainPlayer, StartTimesCarryOverToTheNextBlock)
+{
+    HandSynth hand;
+    hand.add (20.0, 30.0);
+
+    EXPECT_TRUE (soundingIndexes (hand.block()).empty());
+    const auto second = soundingIndexes (hand.block());
+    ASSERT_FALSE (second.empty());
+    EXPECT_EQ (second.front(), 4);
+}
+
+TEST (GrainPlayer, AGranuleWhoseStartHasPassedWaitsSilentlyAndIsReleased)
+{
+    HandSynth hand;
+    hand.add (-3.0, 12.0);   // due before this block; its end, 9, is reached at d = 8
+
+    EXPECT_TRUE (soundingIndexes (hand.block()).empty());
+    EXPECT_TRUE (hand.extractor->getPool().getActive().empty());
+}
+
+TEST (GrainPlayer, NoActiveGranulesGiveSilence)
+{
+    HandSynth hand;
+    for (float y : hand.block())
+        EXPECT_EQ (y, 0.0f);
+}
+
+TEST (PitchExtractor, CutsAGrainEveryIntervalAndFollowsTheInput)
+{
+    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
+    auto pool = std::make_shared<Pool> (1, 200);
+    extractor->setGrainPool (pool);
+    extractor->grainLength = 100;
+    extractor->intervalDivisor = 4.0;
+    extractor->pitchRatio = 4.0;
+
+    std::vector<float> buffer (16, 0.0f);
+    float* channels[] { buffer.data() };
+
+    extractor->process (16, channels);
+    ASSERT_EQ (pool->getActive().size(), 1u);
+    const Granule& first = *pool->getActive()[0];
+    EXPECT_EQ (first.startTime, 0.0);
+    EXPECT_EQ (first.sourceStart, 0.0);
+    EXPECT_EQ (first.duration, 100.0);
+    EXPECT_EQ (first.sourceSpan, 25.0);   // a quarter of the grain: two octaves down
+
+    // The next grain is due 25 samples after the first, 9 into the second block.
+    extractor->process (16, channels);
+    ASSERT_EQ (pool->getActive().size(), 2u);
+    const Granule& second = *pool->getActive()[1];
+    EXPECT_EQ (second.startTime, 9.0);
+    EXPECT_EQ (second.sourceStart, 25.0);
+}
+
+TEST (PitchExtractor, ShiftsBelowTenSamplesAreNotMade)
+{
+    auto extractor = std::make_shared<PitchExtractor> (1, 100000);
+    auto pool = std::make_shared<Pool> (1, 200);
+    extractor->setGrainPool (pool);
+    extractor->grainLength = 1323;
+    extractor->pitchRatio = 1.002;   // 1323 - 1323 / 1.002 is about 2.6
+
+    std::vector<float> buffer (16, 0.0f);
+    float* channels[] { buffer.data() };
+    extractor->process (16, channels);
+
+    ASSERT_FALSE (pool->getActive().empty());
+    EXPECT_EQ (pool->getActive()[0]->sourceSpan, 1323.0);
+}
+
+TEST (PitchExtractor, AFullPoolSkipsGrainsButKeepsTheSchedule)
+{
+    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
+    auto pool = std::make_shared<Pool> (1, 2);
+    extractor->setGrainPool (pool);
+    extractor->grainLength = 8;
+    extractor->intervalDivisor = 4.0;   // a grain every 2 samples
+
+    std::vector<float> buffer (16, 0.0f);
+    float* channels[] { buffer.data() };
+    extractor->process (16, channels);
+    EXPECT_EQ (pool->getActive().size(), 2u);
+
+    // Released grains make room again; the next one is due at 0 of the next block.
+    pool->release (0);
+    extractor->process (16, channels);
+    ASSERT_EQ (pool->getActive().size(), 2u);
+    EXPECT_EQ (pool->getActive()[1]->startTime, 0.0);
+    EXPECT_EQ (pool->getActive()[1]->sourceStart, 16.0);
+}
+
+TEST (PitchExtractor, OrbitReplaysFinishedGrainsWhileFewAreActive)
+{
+    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
+    auto pool = std::make_shared<Pool> (1, 200);
+    extractor->setGrainPool (pool);
+
+    // Orbit 100 beats every draw in [0, 100): kept, with a new start in the next 100 samples.
+    extractor->orbit = 100.0;
+    std::set<double> starts;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        Granule* g = pool->acquire();
+        g->playing = true;
+        pool->release (0);
+        ASSERT_EQ (pool->getActive().size(), 1u);
+        EXPECT_GE (g->startTime, 0.0);
+        EXPECT_LT (g->startTime, 100.0);
+        starts.insert (g->startTime);
+
+        extractor->orbit = 0.0;
+        pool->release (0);
+        extractor->orbit = 100.0;
+    }
+
+    EXPECT_GT (starts.size(), 150u);   // random draws, not a fixed delay
+
+    // Orbit 0 recycles every grain.
+    extractor->orbit = 0.0;
+    pool->acquire();
+    pool->release (0);
+    EXPECT_TRUE (pool->getActive().empty());
+
+    // From 40 active granules on, even orbit 100 recycles.
+    extractor->orbit = 100.0;
+    for (int i = 0; i < 40; ++i)
+        pool->acquire();
+
+    pool->release (0);
+    EXPECT_EQ (pool->getActive().size(), 39u);
+}
+
+TEST (PitchExtractor, OrbitDelaysDifferBetweenInstances)
+{
+    std::vector<double> delays[2];
+
+    for (auto& sequence : delays)
+    {
+        auto extractor = std::make_shared<PitchExtractor> (1, 1000);
+        auto pool = std::make_shared<Pool> (1, 200);
+        extractor->setGrainPool (pool);
+        extractor->orbit = 100.0;
+        Granule* g = pool->acquire();
+
+        for (int i = 0; i < 8; ++i)
+        {
+            pool->release (0);
+            sequence.push_back (g->startTime);
+        }
+    }
+
+    EXPECT_NE (delays[0], delays[1]);
+}
