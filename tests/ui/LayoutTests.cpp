@@ -100,8 +100,10 @@ TEST (LayoutParse, DocumentsThatFailAndDocumentsThatAreInForce)
         EXPECT_EQ (fixture.parses (c.document), c.inForce) << c.what;
         EXPECT_EQ (fixture.counter.count, c.inForce ? 1 : 2) << c.what << ": a failure emits once more for the fallback";
 
+        // A failed document leaves nothing of itself behind: the embedded layout is in force.
         if (! c.inForce)
-            EXPECT_TRUE (fixture.layout.bounds.count ("A") == 0 && fixture.layout.hitboxes.empty()) << c.what;
+            EXPECT_TRUE (fixture.layout.bounds.count ("A") == 0 && fixture.layout.uiWidth == 730
+                         && fixture.layout.hitboxes.count ("sliderMix") == 1) << c.what;
     }
 }
 
