@@ -1,6 +1,6 @@
 #include "carts/BitBoy.h"
 
-#include "carts/CartSmoothing.h"
+#include "dsp/FreshSmoother.h"
 #include "dsp/VectorOps.h"
 
 #include <cmath>

@@ -1,6 +1,73 @@
 #include "carts/Blaster.h"
 
+#include "dsp/OctaveDivider.h"
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/WowDelay.h"
+
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+    OnePoleSmoother freshSmoother (double value, float fs)
+    {
+        OnePoleSmoother s;
+        s.reset (value, (double) fs, (double) 0.02f);
+        return s;
+    }
+
+    // f(y) = 1 + 0.7 (y - 1) + (0.786 (y - 1))^5: f(1) = 1, f(2) close to 2, f(0) a
+    // few millionths, steep below zero; lowered by up to a half above |y| = 1.
+    inline float shape (float y, float level) noexcept
+    {
+        const auto r = (float) ((double) y - 1.0);
+        const float l = std::min (1.0f, std::max (0.0f, std::abs (y) - 1.0f));
+        const auto m = (float) ((double) r * 0.786);
+        const float m5 = m * m * m * m * m;
+        const float factor = (1.0f - 0.5f * l) * level;
+        return (float) ((double) factor * ((double) m5 + 1.0 + (double) (0.7f * r)));
+    }
+}
+
+struct Blaster::impl
+{
+    explicit impl (float fs)
+        : level (freshSmoother (1.0, fs)),
+          gain (freshSmoother (0.0, fs)),
+          blend (freshSmoother (0.0, fs)),
+          divider (fs),
+          wow (1, fs)
+    {
+    }
+
+    void setTargets (float a, float b, float c) noexcept
+    {
+        level.setTarget (1.1f - 0.5f * a);
+        gain.setTarget ((float) std::pow (10.0, (double) (6.0f * b + 0.0f) * 0.05));
+        blend.setTarget (c);
+    }
+
+    void run (int numSamples, const float* input, float* output) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = input[i];
+            const float w = wow.process (divider.process (x), 0);
+            const float e = blend.getNext();
+            const float g = gain.getNext();
+            const float y = g * ((1.0f - e) * x + e * w);
+            output[i] = shape (y, level.getNext());
+        }
+    }
+
+    OnePoleSmoother level;
+    OnePoleSmoother gain;
+    OnePoleSmoother blend;
+    OctaveDivider divider;
+    WowDelay wow;
+};
+
+Blaster::~Blaster() = default;
 
 const std::array<std::string, 3>& Blaster::getParameterNames()
 {
@@ -8,8 +75,13 @@ const std::array<std::string, 3>& Blaster::getParameterNames()
     return names;
 }
 
+void Blaster::prepareImpl()
+{
+    impl = std::make_shared<struct impl> (sampleRate);
+}
+
 void Blaster::process (int numSamples, const float* input, float* output)
 {
-    if (input != output && numSamples > 0)
-        std::copy (input, input + numSamples, output);
+    impl->setTargets (param[0], param[1], param[2]);
+    impl->run (numSamples, input, output);
 }

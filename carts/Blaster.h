@@ -2,7 +2,10 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Octave-down fuzz: a sub-octave through the wow delay, blended with the dry
+// signal, amplified and bent by a fixed asymmetric polynomial.
 class Blaster final : public EffectCart<Blaster>
 {
 public:
@@ -10,9 +13,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     Blaster() : EffectCart ("Blaster Cart") {}
+    ~Blaster() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

@@ -1,6 +1,6 @@
 #include "carts/GutCut.h"
 
-#include "carts/CartSmoothing.h"
+#include "dsp/FreshSmoother.h"
 
 #include <algorithm>
 #include <cmath>

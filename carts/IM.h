@@ -2,7 +2,11 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// Envelope substitution and sine fold: where the input lies below a threshold, or
+// its amplitude is small, the Hilbert amplitude is blended in; the blend then
+// passes a sine wavefolder.
 class IM final : public EffectCart<IM>
 {
 public:
@@ -10,9 +14,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     IM() : EffectCart ("IM Cart") {}
+    ~IM() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };

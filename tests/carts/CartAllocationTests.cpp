@@ -2,8 +2,11 @@
 // (the replacement operator new below) to check that processing never does.
 
 #include "carts/BitBoy.h"
+#include "carts/Blaster.h"
 #include "carts/GutCut.h"
+#include "carts/IM.h"
 #include "carts/MonkeyCart.h"
+#include "carts/Supervoid.h"
 #include "carts/TiltCart.h"
 #include "CartTestSupport.h"
 
@@ -40,6 +43,9 @@ TEST (EffectCarts, ProcessingNeverAllocates)
     carts.emplace_back (new GutCut());
     carts.emplace_back (new TiltCart());
     carts.emplace_back (new MonkeyCart());
+    carts.emplace_back (new Blaster());
+    carts.emplace_back (new Supervoid());
+    carts.emplace_back (new IM());
 
     for (float rate : { 22050.0f, 48000.0f, 192000.0f })
     {

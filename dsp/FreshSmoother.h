@@ -2,9 +2,9 @@
 
 #include "dsp/OnePoleSmoother.h"
 
-// Cart smoothers start fresh after a rebuild, so the first targets a cart writes
-// are taken at once and only later changes glide. The carts count their time
-// constants in different precisions, so each passes its own step count.
+// Smoothers built fresh, so the first target written after a rebuild is taken
+// at once and only later changes glide. Their owners count the time constants
+// in different precisions, so each passes its own step count.
 inline OnePoleSmoother makeFreshSmoother (float value, int steps) noexcept
 {
     OnePoleSmoother s;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/HilbertTransformer.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Sub-octave generator: a comparator on one Hilbert output drives a toggle that
+// flips the input's polarity on every other cycle.
+class OctaveDivider
+{
+public:
+    explicit OctaveDivider (float sampleRate);
+
+    float process (float x) noexcept
+    {
+        float unusedA, outB;
+        hilbert.process (x, unusedA, outB);
+
+        // One threshold for both directions (about 0.0625); equal keeps the state.
+        const int level = (int) (outB * 16384.0f);
+
+        if (level > 1024)
+            comparator = true;
+        else if (level < 1024)
+            comparator = false;
+
+        if (! comparator && previousComparator)
+            toggle = ! toggle;
+
+        previousComparator = comparator;
+
+        if (toggle && ! previousToggle)
+        {
+            offset = x;
+            offsetAge = 0;
+        }
+        else if (! toggle && previousToggle)
+        {
+            offset = std::abs (x);
+            offsetAge = 0;
+        }
+
+        // The captured offset is dropped once the toggle has rested for its lifetime.
+        if ((std::int64_t) offsetAge + 1 > offsetLifetime)
+            offset = 0.0f;
+        else
+            ++offsetAge;
+
+        previousToggle = toggle;
+        return 0.5f * ((toggle ? -x : x) + offset);
+    }
+
+    bool previousComparator = true;
+    bool comparator = false;
+    bool toggle = false;
+    bool previousToggle = false;
+    float offset = 0.0f;
+    std::uint32_t offsetAge = 0;
+    HilbertTransformer hilbert;
+    int offsetLifetime;   // 200 ms
+};

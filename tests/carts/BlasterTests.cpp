@@ -1,0 +1,92 @@
+#include "carts/Blaster.h"
+#include "CartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace CartTest;
+
+namespace
+{
+    // The shaper in double: 1 + 0.7 (y - 1) + (0.786 (y - 1))^5, lowered by up to a
+    // half above |y| = 1, times the level factor 1.1 - 0.5 A.
+    double shaper (double y, double a)
+    {
+        const double l = std::min (1.0, std::max (0.0, std::abs (y) - 1.0));
+        return (1.0 - 0.5 * l) * (1.1 - 0.5 * a) * (1.0 + 0.7 * (y - 1.0) + std::pow (0.786 * (y - 1.0), 5.0));
+    }
+}
+
+TEST (Blaster, SilenceGivesTheShaperFloorTimesTheLevel)
+{
+    // f(0) is about 5.9e-6: 6.49e-6 at level 1.1 (A = 0), 3.54e-6 at level 0.6 (A = 1).
+    // (Those values need the shaper's single-precision steps; in double it would be 6.48e-6.)
+    struct Case { float a; double expected; };
+
+    for (const auto& c : { Case { 0.0f, 6.49e-6 }, Case { 1.0f, 3.54e-6 } })
+    {
+        auto cart = makePrepared<Blaster> (48000.0f, { c.a, 0.5f, 0.5f });
+        const auto out = run (*cart, constant (4800, 0.0f));
+
+        EXPECT_NEAR (out[0], c.expected, 0.005e-6);
+
+        for (float y : out)
+            ASSERT_EQ (y, out[0]);
+    }
+}
+
+TEST (Blaster, SoundFadesToTheSilenceConstant)
+{
+    // After the last toggle the offset lives 200 ms and the wow lines hold under
+    // 30 ms, so half a second after the sound stops only the constant remains.
+    auto cart = makePrepared<Blaster> (48000.0f, { 0.0f, 1.0f, 1.0f });
+    auto in = sine (48000, 220.0, 48000.0, 0.8);
+    std::fill (in.begin() + 4800, in.end(), 0.0f);
+    const auto out = run (*cart, in);
+
+    auto reference = makePrepared<Blaster> (48000.0f, { 0.0f, 1.0f, 1.0f });
+    const float floor = run (*reference, constant (1, 0.0f))[0];
+
+    for (size_t i = 4800 + 24000; i < out.size(); ++i)
+        ASSERT_EQ (out[i], floor) << i;
+}
+
+TEST (Blaster, WithoutTheSubOctaveItIsTheShaperOfTheDrivenInput)
+{
+    // C = 0: output = f (10^(0.3 B) x) times the level.
+    struct Case { float a, b; };
+
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { 1.0f, 0.0f }, Case { 0.5f, 1.0f }, Case { 0.25f, 0.5f } })
+    {
+        auto cart = makePrepared<Blaster> (44100.0f, { c.a, c.b, 0.0f });
+        const auto in = noise (2000, 3);
+        const auto out = run (*cart, in);
+        const double gain = std::pow (10.0, 0.3 * c.b);
+
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double expected = shaper (gain * in[i], c.a);
+            ASSERT_NEAR (out[i], expected, 2.0e-6 * std::max (1.0, std::abs (expected))) << i << ", x " << in[i];
+        }
+    }
+
+    // At y = 1 the shaper gives exactly the level factor.
+    auto unity = makePrepared<Blaster> (48000.0f, { 0.3f, 0.0f, 0.0f });
+    EXPECT_EQ (run (*unity, constant (4, 1.0f))[3], 1.1f - 0.5f * 0.3f);
+}
+
+TEST (Blaster, FullBlendCarriesTheSubOctave)
+{
+    // C = 1 with a loud 1 kHz sine: the output repeats every two input cycles, not every one.
+    auto cart = makePrepared<Blaster> (48000.0f, { 0.0f, 0.0f, 1.0f });
+    const auto out = run (*cart, sine (9600, 1000.0, 48000.0, 0.5));
+
+    const double sub = amplitudeAt (out, 4800, 500.0, 48000.0);
+    const double fundamental = amplitudeAt (out, 4800, 1000.0, 48000.0);
+    EXPECT_GT (sub, 0.05);
+    EXPECT_GT (sub, 0.5 * fundamental);
+
+    auto dryCart = makePrepared<Blaster> (48000.0f, { 0.0f, 0.0f, 0.0f });
+    EXPECT_LT (amplitudeAt (run (*dryCart, sine (9600, 1000.0, 48000.0, 0.5)), 4800, 500.0, 48000.0), 1.0e-4);
+}
