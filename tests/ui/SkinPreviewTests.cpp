@@ -324,3 +324,73 @@ TEST (SkinPreview, PresetPanelAndDropOverlays)
     drop.draw ("PRESET_DROP.png", "Drag Preset");
     drop.save ("skin-preview-drop.png");
 }
+
+TEST (SkinPreview, SheetOfEveryCartAndButton)
+{
+    const char* ids[] = { "erectiledistortion", "discharge", "poopeater", "doomcannon", "supervoid", "b4df00d", "ballpeenhammer",
+                          "temporalreflux", "leviathan", "beamsupply", "themindknife", "tohuntaman", "themonkeyspaw", "placeholder" };
+
+    juce::Image sheet (juce::Image::ARGB, 1500, 1700, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff303038));
+
+    for (int i = 0; i < 14; ++i)
+    {
+        const std::string id (ids[i]);
+        const auto x = (i % 2) * 750, y = (i / 2) * 130;
+        g.drawImageAt (SkinCanvas::picture ("cart_" + id + ".png"), x + 5, y + 5);
+        g.drawImageAt (SkinCanvas::picture ("cartdrag_" + id + ".png"), x + 250, y + 10);
+
+        for (int slot = 1; slot <= 3; ++slot)
+        {
+            const auto n = std::to_string (slot);
+            g.drawImageAt (SkinCanvas::picture ("minilabel_cart" + n + "_" + id + ".png"), x + 440 + (slot - 1) * 100, y + 5 + (slot - 1) * 0);
+            g.drawImageAt (SkinCanvas::picture ("minititle_cart" + n + "_" + id + ".png"), x + 440 + (slot - 1) * 100, y + 70);
+        }
+    }
+
+    // Buttons and small pictures, three times their size.
+    const char* small[] = { "routing_AthenB", "routing_BthenA", "routing_MidSide", "routing_MidSide_inv", "routing_LR", "routing_LR_inv",
+                            "routing_invert", "routing_series", "routing_feedback", "routing_mutedbands", "routing_AandB", "routing_parallel",
+                            "band_btn", "cart_eject", "cart_solo", "hpffilter", "lpffilter", "prefilter", "prefilter_hpfon", "help", "presets" };
+    int x = 5, y = 930;
+
+    for (auto* base : small)
+        for (auto* state : { "_off.png", "_on.png" })
+        {
+            const auto image = SkinCanvas::picture (std::string (base) + state);
+            const auto w = image.getWidth() * 3, h = image.getHeight() * 3;
+
+            if (x + w > 1495)
+            {
+                x = 5;
+                y += 150;
+            }
+
+            g.drawImage (image, x, y, w, h, 0, 0, image.getWidth(), image.getHeight());
+            x += w + 8;
+        }
+
+    for (auto* name : { "cart_solo_disabled.png", "xover_handle.png", "mute_icn.png", "routing_mute_icn.png", "feedback_icn_1.png",
+                        "feedback_icn_2.png", "label_hpf.png", "label_lpf.png", "mainknob_overlay_mix.png", "mainknob_overlay_feed.png",
+                        "preset_triangle_off.png", "preset_triangle_on.png", "c1_c2_c3_listselection.png", "cartlist_hover.png" })
+    {
+        const auto image = SkinCanvas::picture (name);
+        const auto w = image.getWidth() * 3, h = image.getHeight() * 3;
+
+        if (x + w > 1495)
+        {
+            x = 5;
+            y += 150;
+        }
+
+        g.drawImage (image, x, y, w, h, 0, 0, image.getWidth(), image.getHeight());
+        x += w + 8;
+    }
+
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("skin-preview-sheet.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (sheet, out);
+    std::printf ("skin preview: %s\n", file.getFullPathName().toRawUTF8());
+}

@@ -384,7 +384,7 @@ namespace
             g.fillRect (art.getX() + 2.0f + (float) i * 2.5f, art.getY(), 1.6f, art.getHeight());
         }
 
-        drawMotif (g, art.reduced (art.getWidth() * 0.1f, art.getHeight() * 0.12f).withTrimmedLeft (art.getWidth() * 0.06f), kind.motif, c);
+        drawMotif (g, art.reduced (art.getWidth() * 0.08f, art.getHeight() * 0.06f).withTrimmedLeft (art.getWidth() * 0.05f), kind.motif, c);
 
         if (showCode)
             drawText (g, juce::String ("ZMC-") + juce::String (index).paddedLeft ('0', 2),

@@ -2,7 +2,6 @@
 
 #include "SkinStyle.h"
 
-#include <functional>
 #include <vector>
 
 // Pictures of the cart kinds: picker tiles, drag images, slot labels and titles,
@@ -19,8 +18,6 @@ namespace Skin
 
     // The 13 effect carts and the placeholder, by image id.
     const std::vector<CartKind>& cartKinds();
-
-    using ImageWriter = std::function<void (const juce::String& fileName, const juce::Image&)>;
 
     void paintCartImages (const ImageWriter& write);
     void paintPickerMarks (const ImageWriter& write);

@@ -156,9 +156,14 @@ namespace
     void paintDropNotice (juce::Graphics& g)
     {
         const auto c = Colours::yellow;
-        g.setColour (c.withAlpha (0.12f));
+        juce::Path rim;
+        rim.addRoundedRectangle (panelBody, 8.0f);
+        rim.addRoundedRectangle (panelBody.reduced (10.0f), 4.0f);
+        rim.setUsingNonZeroWinding (false);
+        g.setColour (c.withAlpha (0.1f));
+        g.fillPath (rim);
+        g.setColour (c.withAlpha (0.05f));
         g.fillRoundedRectangle (panelBody, 8.0f);
-        drawGlow (g, panelBody.reduced (4.0f), 8.0f, c, 4.0f);
         g.setColour (c);
         g.drawRoundedRectangle (panelBody.reduced (1.5f), 8.0f, 3.0f);
 
@@ -294,16 +299,17 @@ namespace
             const auto left = kind == "AandB" ? juce::String ("I") : juce::String ("I+II");
             const auto right = kind == "AandB" ? juce::String ("II") : juce::String ("III");
             const auto font = monoBold (9.0f);
-            const auto top = glyph.withHeight (glyph.getHeight() * 0.5f);
-            const auto bottom = glyph.withTrimmedTop (glyph.getHeight() * 0.5f);
-            drawText (g, left, top.withTrimmedRight (14.0f), font, c);
-            drawText (g, right, bottom.withTrimmedRight (14.0f), font, c);
+            const auto rows = glyph.withTrimmedTop (3.0f);
+            const auto top = rows.withHeight (rows.getHeight() * 0.5f);
+            const auto bottom = rows.withTrimmedTop (rows.getHeight() * 0.5f);
+            drawText (g, left, top.withTrimmedRight (16.0f), font, c);
+            drawText (g, right, bottom.withTrimmedRight (16.0f), font, c);
             g.setColour (c);
             const auto x = glyph.getRight() - 14.0f;
             g.drawLine (x, top.getCentreY(), x + 5.0f, top.getCentreY(), 1.2f);
             g.drawLine (x, bottom.getCentreY(), x + 5.0f, bottom.getCentreY(), 1.2f);
             g.drawLine (x + 5.0f, top.getCentreY(), x + 5.0f, bottom.getCentreY(), 1.2f);
-            arrow ({ x + 5.0f, glyph.getCentreY() }, { x + 12.0f, glyph.getCentreY() });
+            arrow ({ x + 5.0f, rows.getCentreY() }, { x + 12.0f, rows.getCentreY() });
             drawText (g, "PARALLEL", caption, monoBold (7.0f), c.withMultipliedAlpha (0.8f));
         }
         else if (kind == "invert")
@@ -334,13 +340,13 @@ namespace
         {
             for (int b = 0; b < 3; ++b)
             {
-                const auto bar = juce::Rectangle<float> (glyph.getX() + 5.0f + (float) b * 5.0f, glyph.getY() + 3.0f, 3.0f, glyph.getHeight() - 6.0f);
+                const auto bar = juce::Rectangle<float> (glyph.getX() + 2.0f + (float) b * 4.0f, glyph.getY() + 4.0f, 2.5f, glyph.getHeight() - 7.0f);
                 g.setColour (b == 1 ? c : c.withMultipliedAlpha (0.35f));
                 g.fillRect (bar);
             }
 
-            arrow ({ glyph.getX() + 20.0f, glyph.getCentreY() }, { glyph.getX() + 25.0f, glyph.getCentreY() });
-            drawText (g, "III", glyph.withTrimmedLeft (24.0f), monoBold (8.0f), c);
+            arrow ({ glyph.getX() + 14.0f, glyph.getCentreY() }, { glyph.getX() + 19.0f, glyph.getCentreY() });
+            drawText (g, "III", glyph.withTrimmedLeft (19.0f), monoBold (9.0f), c);
             drawText (g, "MUTED", caption, monoBold (7.0f), c.withMultipliedAlpha (0.8f));
         }
     }
@@ -407,10 +413,7 @@ void paintSlotPanelImages (const ImageWriter& write)
 
     auto paint = [&] (const juce::String& name, int w, int h, std::function<void (juce::Graphics&)> painter)
     {
-        auto image = makeImage (w, h);
-        juce::Graphics g (image);
-        painter (g);
-        write (name, image);
+        paintImage (write, name, w, h, painter);
     };
 
     paint ("macro_cartbg_drop_notice.png", 324, 178, paintDropNotice);

@@ -49,6 +49,24 @@ juce::Image makeImage (int width, int height)
     return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 }
 
+void paintImage (const ImageWriter& write, const juce::String& fileName, int width, int height,
+                 const std::function<void (juce::Graphics&)>& painter)
+{
+    auto image = makeImage (width, height);
+    {
+        juce::Graphics g (image);
+        painter (g);
+    }
+    write (fileName, image);
+}
+
+void drawEngraved (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
+                   juce::Colour colour, juce::Justification just)
+{
+    drawText (g, text, area.translated (0.0f, 1.0f), monoBold (height), juce::Colours::black.withAlpha (0.7f), just);
+    drawText (g, text, area, monoBold (height), colour, just);
+}
+
 juce::Font fitFont (const juce::String& text, float maxHeight, float width, bool bold)
 {
     for (auto h = maxHeight; h > 4.0f; h -= 0.5f)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 // Shared palette, fonts and drawing helpers of the skin painter. Everything here is
 // deterministic: no system fonts, no clocks, a fixed-seed noise source.
 namespace Skin
@@ -34,12 +36,22 @@ namespace Skin
 
     juce::Image makeImage (int width, int height);
 
+    using ImageWriter = std::function<void (const juce::String& fileName, const juce::Image&)>;
+
+    // Paints a new transparent image of the given size and hands it to the writer.
+    void paintImage (const ImageWriter& write, const juce::String& fileName, int width, int height,
+                     const std::function<void (juce::Graphics&)>& painter);
+
     // Largest height up to maxHeight at which the text fits the width.
     juce::Font fitFont (const juce::String& text, float maxHeight, float width, bool bold);
 
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                    const juce::Font& font, juce::Colour colour,
                    juce::Justification just = juce::Justification::centred);
+
+    // Bold text with a dark shadow line under it, as if stamped into the panel.
+    void drawEngraved (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
+                       juce::Colour colour, juce::Justification just = juce::Justification::centred);
 
     // Splits a display name into at most two lines of roughly equal length.
     juce::StringArray splitName (const juce::String& name);

@@ -104,12 +104,6 @@ namespace
         }
     }
 
-    void drawEngraved (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height, juce::Colour colour)
-    {
-        drawText (g, text, area.translated (0.0f, 1.0f), monoBold (height), juce::Colours::black.withAlpha (0.7f));
-        drawText (g, text, area, monoBold (height), colour);
-    }
-
     void drawRetroStripes (juce::Graphics& g, juce::Rectangle<float> r)
     {
         const juce::Colour stripes[] = { Colours::yellow, Colours::amber, Colours::coral, juce::Colour (0xffff5fa2), Colours::teal };
@@ -130,9 +124,9 @@ namespace
         const auto header = juce::Rectangle<float> (0.0f, 0.0f, 277.0f, 30.0f);
         g.setGradientFill ({ juce::Colour (0xff2b2a33), 0.0f, 0.0f, juce::Colour (0xff18171d), 0.0f, 30.0f, false });
         g.fillRect (header);
-        drawEngraved (g, "WOBBLECRANK", { 10.0f, 3.0f, 150.0f, 17.0f }, 16.0f, Colours::yellow);
+        drawEngraved (g, "WOBBLECRANK", { 10.0f, 3.0f, 150.0f, 17.0f }, 16.0f, Colours::yellow, juce::Justification::centredLeft);
         drawText (g, "ZMC-3 CARTRIDGE PROCESSOR", { 11.0f, 19.0f, 160.0f, 9.0f }, mono (7.0f), Colours::textDim, juce::Justification::centredLeft);
-        drawRetroStripes (g, { 160.0f, 8.0f, 40.0f, 14.0f });
+        drawRetroStripes (g, { 126.0f, 6.0f, 44.0f, 13.0f });
         g.setColour (Colours::ink);
         g.fillRect (0.0f, 29.0f, 277.0f, 1.0f);
     }
@@ -241,7 +235,7 @@ namespace
         g.fillRect (bezel);
         g.setColour (juce::Colours::white.withAlpha (0.15f));
         g.fillRect (0.0f, 664.0f, 730.0f, 1.0f);
-        drawEngraved (g, "GRELKMOOR INDUSTRIES", { 16.0f, 671.0f, 220.0f, 16.0f }, 11.0f, Colours::textDim);
+        drawEngraved (g, "GRELKMOOR INDUSTRIES", { 16.0f, 671.0f, 220.0f, 16.0f }, 11.0f, Colours::textDim, juce::Justification::centredLeft);
         drawRetroStripes (g, { 250.0f, 673.0f, 60.0f, 14.0f });
 
         for (int i = 0; i < 18; ++i)
@@ -410,7 +404,7 @@ namespace
         g.setColour (Colours::yellow);
         g.fillEllipse (10.0f, 12.0f, 16.0f, 16.0f);
         drawText (g, "?", { 10.0f, 12.0f, 16.0f, 16.0f }, monoBold (13.0f), Colours::ink);
-        drawEngraved (g, "HELP", { 32.0f, 11.0f, 60.0f, 18.0f }, 13.0f, Colours::yellow);
+        drawEngraved (g, "CONTEXT HELP", { 33.0f, 11.0f, 150.0f, 18.0f }, 13.0f, Colours::yellow, juce::Justification::centredLeft);
         drawRetroStripes (g, { 200.0f, 14.0f, 64.0f, 12.0f });
 
         // The paper the title and text are printed on.
@@ -469,10 +463,7 @@ void paintWindowImages (const ImageWriter& write)
 {
     auto paint = [&] (const juce::String& name, int w, int h, std::function<void (juce::Graphics&)> painter)
     {
-        auto image = makeImage (w, h);
-        juce::Graphics g (image);
-        painter (g);
-        write (name, image);
+        paintImage (write, name, w, h, painter);
     };
 
     paint ("background.png", 730, 757, paintBackground);
@@ -514,10 +505,7 @@ void paintPresetPanelImages (const ImageWriter& write)
 {
     auto paint = [&] (const juce::String& name, int w, int h, std::function<void (juce::Graphics&)> painter)
     {
-        auto image = makeImage (w, h);
-        juce::Graphics g (image);
-        painter (g);
-        write (name, image);
+        paintImage (write, name, w, h, painter);
     };
 
     paint ("preset_background.png", 277, 664, [] (juce::Graphics& g)
@@ -542,7 +530,7 @@ void paintPresetPanelImages (const ImageWriter& write)
             g.fillRect (r);
             g.setColour (colour);
             g.fillRect (r.getX(), r.getBottom() - 2.0f, r.getWidth(), 2.0f);
-            drawEngraved (g, title, r.withTrimmedLeft (12.0f).withTrimmedBottom (2.0f), 12.0f, colour);
+            drawEngraved (g, title, r.withTrimmedLeft (12.0f).withTrimmedBottom (2.0f), 12.0f, colour, juce::Justification::centredLeft);
             drawRetroStripes (g, { 200.0f, r.getY() + 8.0f, 50.0f, 12.0f });
         });
     }
