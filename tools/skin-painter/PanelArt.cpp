@@ -104,7 +104,12 @@ namespace
         drawRecess (g, { 141.0f, 10.0f, 87.0f, 36.0f }, 4.0f, juce::Colour (0xff09080c));
 
         // Eject and solo sockets, and the slot numeral.
-        drawRecess (g, { 13.0f, 14.0f, 16.0f, 16.0f }, 3.0f, juce::Colour (0xff0d0c11));
+        // Slot 1 has no eject button: a screw sits where slots 2 and 3 have its socket.
+        if (slot == 0)
+            drawScrew (g, { 21.0f, 22.0f }, 3.0f);
+        else
+            drawRecess (g, { 13.0f, 14.0f, 16.0f, 16.0f }, 3.0f, juce::Colour (0xff0d0c11));
+
         drawRecess (g, { 13.0f, 32.0f, 16.0f, 16.0f }, 3.0f, juce::Colour (0xff0d0c11));
         drawText (g, slotNumeral (slot), { 6.0f, 50.0f, 28.0f, 18.0f }, monoBold (slot == 2 ? 12.0f : 15.0f), slotColour (slot));
 
@@ -371,7 +376,7 @@ namespace
 
     void paintDisabledRow (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text)
     {
-        g.setColour (juce::Colour (0xff08080b).withAlpha (0.82f));
+        g.setColour (juce::Colour (0xff08080b).withAlpha (0.9f));
         g.fillRoundedRectangle (r, 6.0f);
         drawHatch (g, r.reduced (1.0f), juce::Colours::white.withAlpha (0.05f), 8.0f, 2.5f);
         g.setColour (juce::Colours::white.withAlpha (0.1f));

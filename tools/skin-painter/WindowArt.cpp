@@ -415,9 +415,9 @@ namespace
         g.fillRoundedRectangle (paper, 4.0f);
         drawSpeckle (g, paper.toNearestInt(), juce::Colour (0xff7a6f55).withAlpha (0.12f), 900, 99);
         g.setColour (juce::Colour (0xff5a5245).withAlpha (0.5f));
-        g.fillRect (10.0f, 68.0f, 257.0f, 1.0f);
+        g.fillRect (10.0f, 65.0f, 257.0f, 1.0f);
         g.setColour (Colours::coral.withAlpha (0.8f));
-        g.fillRect (10.0f, 70.0f, 60.0f, 2.0f);
+        g.fillRect (10.0f, 67.0f, 60.0f, 2.0f);
     }
 
     void paintPresetDrop (juce::Graphics& g)
