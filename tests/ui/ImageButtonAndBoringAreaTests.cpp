@@ -2,6 +2,7 @@
 
 #include "ui/BoringArea.h"
 #include "ui/GrelkImageButton.h"
+#include "ui/ResourceRegistry.h"
 #include "UiTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,25 @@ TEST (GrelkImageButton, FullConstructorTogglesOnClickAndTakesItsNameAsId)
     button.removeListener (&listener);
 }
 
+TEST (GrelkImageButton, LoadImagesPicksOnAndOffPicturesByBaseName)
+{
+    const auto on = getImageByResourceName ("band_btn_on_png");
+    const auto off = getImageByResourceName ("band_btn_off_png");
+    ASSERT_TRUE (on.isValid() && off.isValid());
+
+    GrelkImageButton button ("xo_cart_mute_b0", "band_btn", nullptr, true);
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (0, 0, 15, 12)) << "takes the size of its picture";
+    EXPECT_EQ (button.getNormalImage(), off) << "swapped: \"_off\" at rest";
+    EXPECT_EQ (button.getOverImage(), off);
+    EXPECT_EQ (button.getDownImage(), on);
+
+    button.setSize (30, 30);
+    button.loadImages ("band_btn", false, false);
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (0, 0, 30, 30));
+    EXPECT_EQ (button.getNormalImage(), on) << "unswapped: \"_on\" at rest";
+    EXPECT_EQ (button.getDownImage(), off);
+}
+
 //==============================================================================
 namespace
 {
@@ -110,6 +130,8 @@ TEST (BoringArea, ClicksOnTheToggleEmitItsNewState)
 {
     BoringArea area (juce::AudioProcessor::wrapperType_VST3, true);
     EXPECT_TRUE (area.isHelpShown());
+    EXPECT_EQ (area.findChildWithID ("Help Button")->getBounds(), juce::Rectangle<int> (0, 0, 48, 48))
+        << "sized by \"help_off.png\"";
 
     HelpReceiver receiver;
     area.helpToggled.connect (&receiver, &HelpReceiver::toggled);

@@ -5,6 +5,7 @@
 #include "ui/DynamicallyDrawnKnob.h"
 #include "ui/GrelkImageButton.h"
 #include "ui/Layout.h"
+#include "ui/ResourceRegistry.h"
 #include "ui/TextureKnob.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,11 @@ TEST (LayoutParse, DocumentsThatFailAndDocumentsThatAreInForce)
 
         // A failed document leaves nothing of itself behind: the embedded layout is in force.
         if (! c.inForce)
-            EXPECT_TRUE (fixture.layout.bounds.count ("A") == 0 && fixture.layout.uiWidth == 730
-                         && fixture.layout.hitboxes.count ("sliderMix") == 1) << c.what;
+        {
+            EXPECT_EQ (fixture.layout.bounds.count ("A"), 0u) << c.what;
+            EXPECT_EQ (fixture.layout.uiWidth, 730) << c.what;
+            EXPECT_EQ (fixture.layout.hitboxes.count ("sliderMix"), 1u) << c.what;
+        }
     }
 }
 
@@ -179,6 +183,28 @@ TEST (LayoutParse, EveryParseStartsFromEmptyMaps)
 
     EXPECT_EQ (fixture.layout.bounds.count ("A"), 0u);
     EXPECT_EQ (fixture.layout.getConstant ("EXTRA"), 0);
+}
+
+TEST (LayoutParse, EmbeddedDocumentGivesTheWindowAndPickerSizes)
+{
+    LayoutFixture fixture;
+    auto& l = fixture.layout;
+
+    EXPECT_EQ (l.uiWidth, 730);
+    EXPECT_EQ (l.uiHeight, 757);
+
+    const std::pair<const char*, int> expected[] {
+        { "UI BORING HEIGHT", 61 }, { "PRESET WIN MIN WIDTH", 277 }, { "PRESET WIN MIN HEIGHT", 664 },
+        { "CART WIDTH", 237 }, { "CART HEIGHT", 121 }, { "CART PADDING", 14 }, { "NO SUCH CONSTANT", 0 },
+    };
+
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ (l.getConstant (name), value) << name;
+
+    EXPECT_EQ (l.bounds.at ("Cart2-ARange"), juce::Rectangle<int> (27, 79, 72, 72));
+    EXPECT_EQ (l.hitboxes.at ("Cart3-Cart Eject"), juce::Rectangle<int> (14, 15, 14, 14));
+    EXPECT_EQ (l.hoverRegions.at ("Help Hover Cart1 ABC"), juce::Rectangle<int> (7, 67, 310, 104));
+    EXPECT_EQ (l.bounds.count ("Help Hover Cart1 ABC"), 0u);
 }
 
 //==============================================================================
@@ -270,6 +296,85 @@ TEST (LayoutApply, AssetsThatTheRegistryLacksLeaveTheImagesAlone)
     EXPECT_EQ (tree.knob.frameCount, 0);
     EXPECT_EQ (tree.image.getImage(), picture);
     EXPECT_EQ (tree.button.getNormalImage(), picture);
+}
+
+TEST (LayoutApply, EmbeddedLayoutPlacesTheMainKnobsAtTheirHitBoxes)
+{
+    WobblecrankAudioProcessor processor;
+    LayoutFixture fixture;
+    juce::Component editor;
+
+    const struct { const char* id; juce::Rectangle<int> hitbox; juce::Point<int> offset; } knobs[] {
+        { "sliderMix",       { 657, 6, 55, 61 },   { 10, 1 } },
+        { "sliderOutGain",   { 657, 174, 55, 54 }, { 11, 0 } },
+        { "sliderInputGain", { 657, 88, 55, 59 },  { 11, 1 } },
+        { "Filter Slider",   { 657, 334, 55, 47 }, { 11, 1 } },
+        { "Time Slider",     { 657, 497, 55, 54 }, { 10, 9 } },
+        { "Feed Slider",     { 657, 416, 55, 49 }, { 11, 4 } },
+        { "Drive Slider",    { 657, 578, 55, 53 }, { 10, 9 } },
+    };
+
+    std::vector<std::unique_ptr<TextureKnob>> created;
+
+    for (const auto& k : knobs)
+    {
+        created.push_back (std::make_unique<TextureKnob> (processor.mixParam, 100.0f, 0.01f));
+        created.back()->setComponentID (k.id);
+        editor.addAndMakeVisible (*created.back());
+    }
+
+    GrelkImageButton leftRight { juce::String() };
+    leftRight.setComponentID ("Signal Flow LeftRight");
+    editor.addAndMakeVisible (leftRight);
+
+    juce::Component helpPanel;
+    juce::ImageComponent helpBackground;
+    helpPanel.setComponentID ("Help Panel");
+    helpBackground.setComponentID ("Background");
+    helpPanel.addAndMakeVisible (helpBackground);
+    editor.addAndMakeVisible (helpPanel);
+
+    fixture.layout.applyTo (&editor, true, {});
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 730, 757));
+
+    for (size_t i = 0; i < created.size(); ++i)
+    {
+        const auto& knob = *created[i];
+        EXPECT_EQ (knob.getBounds(), knobs[i].hitbox) << knobs[i].id;
+        EXPECT_EQ (knob.drawOffset, knobs[i].offset) << knobs[i].id;
+        EXPECT_EQ (knob.frameCount, 91) << knobs[i].id;
+        EXPECT_EQ (knob.frameWidth, 44) << knobs[i].id;
+        EXPECT_EQ (knob.frameHeight, 44) << knobs[i].id;
+        EXPECT_EQ (knob.filmstrip.getHeight(), 44 * 91) << knobs[i].id;
+    }
+
+    // Its hit box lies elsewhere: placed at its bounds, the hit box handed over anyway.
+    EXPECT_EQ (leftRight.getBounds(), juce::Rectangle<int> (439, 194, 44, 46));
+    EXPECT_EQ (leftRight.hitbox, juce::Rectangle<int> (114, 196, 40, 42));
+
+    EXPECT_EQ (helpPanel.getBounds(), juce::Rectangle<int> (0, 0, 730, 664));
+    EXPECT_EQ (helpBackground.getBounds(), juce::Rectangle<int> (0, 442, 277, 222));
+    EXPECT_EQ (helpBackground.getImage().getBounds(), juce::Rectangle<int> (0, 0, 277, 222)) << "\"help_back.png\"";
+}
+
+TEST (LayoutApply, ButtonAssetsReplaceTheImagesAndSizeTheButton)
+{
+    LayoutFixture fixture;
+    ASSERT_TRUE (fixture.parses (document (
+        R"("Knob Button": { "bounds": { "x": 5, "y": 6, "w": 100, "h": 100 }, )"
+        R"("assets": { "unset": "help_off.png", "set": "help_on.png" } })")));
+
+    juce::Component root;
+    GrelkImageButton button { juce::String() };
+    button.setComponentID ("Knob Button");
+    root.addAndMakeVisible (button);
+    fixture.layout.applyTo (&root, true, {});
+
+    const auto off = getImageByResourceName ("help_off_png");
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (5, 6, off.getWidth(), off.getHeight()));
+    EXPECT_EQ (button.getNormalImage(), off);
+    EXPECT_EQ (button.getOverImage(), off) << "a missing \"over\" takes \"unset\"";
+    EXPECT_EQ (button.getDownImage(), getImageByResourceName ("help_on_png"));
 }
 
 //==============================================================================
@@ -431,9 +536,9 @@ TEST (LayoutDrop, NewLayoutStartsFromTheEmbeddedDocumentUntilTheWatchedFileChang
     }
 
     Layout second (storage);
-    EXPECT_NE (second.uiWidth, 800);
+    EXPECT_EQ (second.uiWidth, 730);
     second.timerCallback();
-    EXPECT_NE (second.uiWidth, 800);
+    EXPECT_EQ (second.uiWidth, 730);
 
     shiftWriteTime (file, std::chrono::seconds (3));
     second.timerCallback();
