@@ -331,7 +331,7 @@ void Layout::applyTo (juce::Component* root, bool setRootSize, std::string prefi
 
 bool Layout::loadFromFiles (const juce::StringArray& files)
 {
-    if (files.isEmpty() || files[0].isEmpty() || ! juce::File::isAbsolutePath (files[0]))
+    if (storage == nullptr || files.isEmpty() || files[0].isEmpty() || ! juce::File::isAbsolutePath (files[0]))
         return false;
 
     const juce::File file (files[0]);

@@ -71,7 +71,7 @@ void LookAndFeel_Grelkmoor::drawLinearSlider (juce::Graphics& g, int x, int y, i
         {
             g.drawImageAt (image, x + textureSlider->getThumbX(), y, false);
         }
-        else
+        else if (textureSlider->frameCount > 0 && textureSlider->frameHeight > 0)
         {
             const auto frame = frameForValue (slider, textureSlider->frameCount);
             g.drawImage (image, x, y, width, height,
