@@ -30,9 +30,7 @@ namespace
 
     std::string embeddedDocument()
     {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource ("layout_json", size);
-        return data != nullptr ? std::string (data, (size_t) size) : std::string();
+        return std::string (BinaryData::layout_json, (size_t) BinaryData::layout_jsonSize);
     }
 
     // Integral values as they are, fractions truncated toward zero, booleans as 0 and 1;
