@@ -2,7 +2,10 @@
 
 #include "carts/HardCart.h"
 
-// Placeholder: carries the kind's identity; its sound arrives with its own processing.
+#include <memory>
+
+// A short modulated delay: the input is read back from a 32-sample ring at a
+// delay between 0 and the depth, moved by a blend of random jitter and a sine.
 class JitterCart final : public EffectCart<JitterCart>
 {
 public:
@@ -10,9 +13,14 @@ public:
     static const std::array<std::string, 3>& getParameterNames();
 
     JitterCart() : EffectCart ("Jitter Cart") {}
+    ~JitterCart() override;
 
     void process (int numSamples, const float* input, float* output) override;
 
 protected:
-    void prepareImpl() override {}
+    void prepareImpl() override;
+
+private:
+    struct impl;
+    std::shared_ptr<struct impl> impl;
 };
