@@ -1,5 +1,6 @@
 #include "carts/GutCut.h"
 
+#include "dsp/DCBlocker.h"
 #include "dsp/FreshSmoother.h"
 
 #include <algorithm>
@@ -8,29 +9,6 @@
 
 namespace
 {
-    struct DCBlocker
-    {
-        float coefficient = 0.995f;
-        float previousInput = 0.0f;
-        float previousOutput = 0.0f;
-
-        void run (int numSamples, float* samples) noexcept
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float v = samples[i];
-                float y = (coefficient * previousOutput + v) - previousInput;
-
-                if (std::fpclassify (y) == FP_SUBNORMAL)
-                    y = 0.0f;
-
-                previousInput = v;
-                previousOutput = y;
-                samples[i] = y;
-            }
-        }
-    };
-
     // One mirroring about whichever threshold the sample lies beyond.
     inline float mirrorStep (float r) noexcept
     {
@@ -123,8 +101,8 @@ struct GutCut::impl
     OnePoleSmoother rectify2;
     OnePoleSmoother fold;
     OnePoleSmoother blend;
-    DCBlocker blocker1;
-    DCBlocker blocker2;
+    DCBlocker blocker1 { 0.995f };
+    DCBlocker blocker2 { 0.995f };
     std::vector<float> work;
     std::vector<float> dry;
 

@@ -1,30 +1,19 @@
 #include "carts/PitchCart.h"
 
-#include "dsp/OnePoleSmoother.h"
 #include "dsp/CubicInterpolator.h"
+#include "dsp/FreshSmoother.h"
 #include "dsp/grain/PitchExtractor.h"
 #include "dsp/grain/Synth.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    // Starts fresh at value; the step count comes from a single-precision product.
-    OnePoleSmoother freshSmoother (float value, float sampleRate, float seconds)
-    {
-        OnePoleSmoother s;
-        s.reset (value, static_cast<double> (sampleRate * seconds), 1.0);
-        return s;
-    }
-}
-
 struct PitchCart::impl
 {
     explicit impl (float fs)
-        : pitch (freshSmoother (0.0f, fs, 0.1f)),
-          length (freshSmoother (0.03f, fs, 0.01f)),
-          orbit (freshSmoother (0.0f, fs, 0.01f)),
+        : pitch (makeFreshSmoother (0.0f, static_cast<int> (fs * 0.1f))),
+          length (makeFreshSmoother (0.03f, static_cast<int> (fs * 0.01f))),
+          orbit (makeFreshSmoother (0.0f, static_cast<int> (fs * 0.01f))),
           sampleRate (fs),
           interpolator (std::make_shared<CubicInterpolator>()),
           extractor (std::make_shared<Grain::PitchExtractor> (1, static_cast<int> (static_cast<long long> (fs * 8.0f))))

@@ -1,6 +1,76 @@
 #include "carts/Smoothie.h"
 
+#include "carts/SmoothieCurves.h"
+#include "dsp/CurveSet.h"
+#include "dsp/DCBlocker.h"
+#include "dsp/OctaveDivider.h"
+#include "dsp/FreshSmoother.h"
+
 #include <algorithm>
+#include <iterator>
+
+namespace
+{
+    template <size_t count>
+    void addSmoothieCurve (CurveSet& set, const float (&points)[count])
+    {
+        set.addCurve (points, (unsigned) count, 4096, true, true);
+    }
+
+    // The time constants are single-precision constants, counted in double.
+    int stepsFor (float sampleRate, float seconds)
+    {
+        return (int) ((double) sampleRate * (double) seconds);
+    }
+}
+
+struct Smoothie::impl
+{
+    explicit impl (float fs)
+        : shape (makeFreshSmoother (0.01f, stepsFor (fs, 0.01f))),
+          mix (makeFreshSmoother (0.0f, stepsFor (fs, 0.02f))),
+          subAmount (makeFreshSmoother (0.0f, stepsFor (fs, 0.02f))),
+          divider (fs),
+          curveSet1 (fs),
+          curveSet2 (fs)
+    {
+        addSmoothieCurve (curveSet1, SmoothieCurves::curve1a);
+        addSmoothieCurve (curveSet1, SmoothieCurves::curve1b);
+        addSmoothieCurve (curveSet2, SmoothieCurves::curve2a);
+        addSmoothieCurve (curveSet2, SmoothieCurves::curve2b);
+    }
+
+    void process (int numSamples, const float* input, float* output) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float x = input[n];
+            const float s = divider.process (x);
+
+            // The sub-octave, smoothed inside the set, moves the first stage from soft to hard.
+            const float p1 = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
+            const float c = subAmount.getNext();
+            const auto u = (float) ((double) (c * s) * 0.75 + (double) x);
+            const float v = curveSet1.process (p1, u);
+
+            const float w2 = curveSet2.process (shape.getNext(), v);
+            const float m = mix.getNext();
+            output[n] = (1.0f - m) * v + m * w2;
+        }
+
+        dcBlocker.run (numSamples, output);
+    }
+
+    OnePoleSmoother shape;       // position of curve set 2
+    OnePoleSmoother mix;         // weight of the second stage
+    OnePoleSmoother subAmount;   // share of the sub-octave in the input
+    OctaveDivider divider;
+    CurveSet curveSet1;
+    CurveSet curveSet2;
+    DCBlocker dcBlocker { 0.99f };
+};
+
+Smoothie::~Smoothie() = default;
 
 const std::array<std::string, 3>& Smoothie::getParameterNames()
 {
@@ -10,6 +80,13 @@ const std::array<std::string, 3>& Smoothie::getParameterNames()
 
 void Smoothie::process (int numSamples, const float* input, float* output)
 {
-    if (input != output && numSamples > 0)
-        std::copy (input, input + numSamples, output);
+    impl->shape.setTarget (param[0] * 0.94f + 0.01f);
+    impl->mix.setTarget (param[1] * 0.5f + 0.25f);
+    impl->subAmount.setTarget (param[2]);
+    impl->process (numSamples, input, output);
+}
+
+void Smoothie::prepareImpl()
+{
+    impl = std::make_shared<struct impl> (sampleRate);
 }

@@ -1,9 +1,10 @@
 #include "dsp/CurveSet.h"
 
+#include "dsp/FreshSmoother.h"
+
 CurveSet::CurveSet (float sampleRate)
+    : position (makeFreshSmoother (0.0f, static_cast<int> (sampleRate * 0.05f)))
 {
-    // The step count comes from a single-precision product.
-    position.reset (0.0, static_cast<double> (sampleRate * 0.05f), 1.0);
 }
 
 void CurveSet::addCurve (const float* points, unsigned count, unsigned size, bool cubic, bool findZero)

@@ -3,6 +3,7 @@
 
 #include "carts/APMod.h"
 #include "dsp/PitchDetectZC2.h"
+#include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
-    std::unique_ptr<APMod> makeCart (float a, float b, float c, float sampleRate)
-    {
-        auto cart = std::make_unique<APMod>();
-        cart->prepare (sampleRate, 16);
-        cart->setParameter (0, a);
-        cart->setParameter (1, b);
-        cart->setParameter (2, c);
-        return cart;
-    }
-
-    std::vector<float> run (HardCart& cart, std::vector<float> signal)
-    {
-        for (size_t start = 0; start < signal.size(); start += 16)
-            cart.process ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start);
-
-        return signal;
-    }
-}
+using namespace CartTest;
 
 TEST (APMod, ImpulseFirstArrivesThroughVoiceOne)
 {
@@ -43,7 +25,7 @@ TEST (APMod, ImpulseFirstArrivesThroughVoiceOne)
         {
             std::vector<float> impulse (arrival + 8, 0.0f);
             impulse[0] = 1.0f;
-            const auto out = run (*makeCart (0.4f, 0.6f, c, rate), impulse);
+            const auto out = run (*makePrepared<APMod> (rate, { 0.4f, 0.6f, c }), impulse);
 
             const auto t = (float) std::tan (M_PI * 1000.0 / rate);
             const auto r = (float) ((t - 1.0) / (t + 1.0));
@@ -61,7 +43,7 @@ TEST (APMod, SilenceGivesExactSilence)
 {
     for (float rate : { 22050.0f, 48000.0f, 192000.0f })
     {
-        auto cart = makeCart (1.0f, 0.0f, 1.0f, rate);
+        auto cart = makePrepared<APMod> (rate, { 1.0f, 0.0f, 1.0f });
         for (float y : run (*cart, std::vector<float> (30000, 0.0f)))
             ASSERT_EQ (y, 0.0f);
     }

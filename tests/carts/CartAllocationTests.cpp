@@ -1,11 +1,17 @@
 // Carts allocate only when prepared. This executable counts every global allocation
 // (the replacement operator new below) to check that processing never does.
 
+#include "carts/APMod.h"
 #include "carts/BitBoy.h"
 #include "carts/Blaster.h"
+#include "carts/DESCart.h"
+#include "carts/DSOne.h"
 #include "carts/GutCut.h"
 #include "carts/IM.h"
+#include "carts/JitterCart.h"
 #include "carts/MonkeyCart.h"
+#include "carts/PitchCart.h"
+#include "carts/Smoothie.h"
 #include "carts/Supervoid.h"
 #include "carts/TiltCart.h"
 #include "CartTestSupport.h"
@@ -46,6 +52,12 @@ TEST (EffectCarts, ProcessingNeverAllocates)
     carts.emplace_back (new Blaster());
     carts.emplace_back (new Supervoid());
     carts.emplace_back (new IM());
+    carts.emplace_back (new Smoothie());
+    carts.emplace_back (new APMod());
+    carts.emplace_back (new JitterCart());
+    carts.emplace_back (new DSOne());
+    carts.emplace_back (new DESCart());
+    carts.emplace_back (new PitchCart());
 
     for (float rate : { 22050.0f, 48000.0f, 192000.0f })
     {

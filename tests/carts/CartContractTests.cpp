@@ -1,11 +1,17 @@
 // Properties every effect cart shares: silence, block-size independence, a fresh
 // state after prepare, and bounded finite output for full-scale input at any rate.
 
+#include "carts/APMod.h"
 #include "carts/BitBoy.h"
 #include "carts/Blaster.h"
+#include "carts/DESCart.h"
+#include "carts/DSOne.h"
 #include "carts/GutCut.h"
 #include "carts/IM.h"
+#include "carts/JitterCart.h"
 #include "carts/MonkeyCart.h"
+#include "carts/PitchCart.h"
+#include "carts/Smoothie.h"
 #include "carts/Supervoid.h"
 #include "carts/TiltCart.h"
 #include "CartTestSupport.h"
@@ -25,12 +31,26 @@ namespace
         std::string name;
         std::function<std::unique_ptr<HardCart>()> create;
         float bound;   // largest |output| for |input| <= 1, derived from the cart's curves
+        bool silentInSilence = true;
+        bool deterministic = true;   // no random-device seeds
     };
 
     template <typename Cart>
     Kind kind (float bound)
     {
         return { Cart::getParameterNames()[0], [] { return std::unique_ptr<HardCart> (new Cart()); }, bound };
+    }
+
+    Kind notSilent (Kind k)
+    {
+        k.silentInSilence = false;
+        return k;
+    }
+
+    Kind random (Kind k)
+    {
+        k.deterministic = false;
+        return k;
     }
 
     const std::vector<Kind>& kinds()
@@ -44,7 +64,7 @@ namespace
             kind<GutCut> (99.0f + 100.0f * 4.0f * 1.1071f * 1.9953f),
             // The sub-octave and wow paths never exceed full scale, so |y| <= 1.9953; the
             // shaper's worst case is f (-2) = -74.06, halved, at level 1.1.
-            kind<Blaster> (0.5f * 1.1f * 74.06f),
+            notSilent (kind<Blaster> (0.5f * 1.1f * 74.06f)),
             // Sign +1 or -1 scales by at most 3.02, the envelope square adds at most sqrt 2,
             // the output level is at most 1.
             kind<Supervoid> (3.02f + 1.4143f),
@@ -56,6 +76,22 @@ namespace
             kind<IM> (1.0f / 3.14159f + (1.0f - 1.0f / 3.14159f) * 7.49f),
             // At most b |D| + (1 - b) D / S, and D <= S for |x| <= 1.
             kind<MonkeyCart> (1.0f + 1.0e-6f),
+            // Both stages are convex blends of curve values, at most 0.9862 (curve 1b's
+            // table); the DC blocker at most doubles: |y| <= |v| + (1 - R) sum R^k |v|.
+            kind<Smoothie> (2.0f * 0.9862f),
+            // Six arctangents.
+            kind<APMod> (6.0f * 1.5707964f),
+            // Reads interpolate between stored input samples.
+            kind<JitterCart> (1.0f),
+            // 1.34 e / drive with |e| <= (1 + 0.0631 x 22.39) drive, plus the curve deviation
+            // (at most 0.126) through the tone filter (gain under 3) times the makeup (at
+            // most 1.122), all times 1 + 0.0073 of pink modulation.
+            notSilent (random (kind<DSOne> (1.0073f * (1.34f * 2.413f + 0.126f * 3.0f * 1.122f)))),
+            // Every curve stays within +-1; the DC blocker at most doubles.
+            kind<DESCart> (2.0f),
+            // Each playing granule adds a Hann-weighted cubic read, at most 1.5 for inputs
+            // within +-1; orbits stop at 40 active granules and new grains add about five.
+            random (kind<PitchCart> (46.0f * 1.5f)),
         };
         return all;
     }
@@ -94,12 +130,13 @@ namespace
 
 TEST (EffectCarts, SilenceGivesSilence)
 {
-    // The Blaster's shaper leaves a small constant in silence (tested with the cart).
+    // The Blaster's shaper and the DSOne's curve leave a small constant in silence
+    // (tested with the carts).
     for (const auto& k : kinds())
         for (float rate : { 44100.0f, 96000.0f })
             for (const auto& m : extremes)
             {
-                if (k.name == Blaster::getParameterNames()[0])
+                if (! k.silentInSilence)
                     continue;
 
                 auto cart = prepared (k, rate, m);
@@ -110,10 +147,15 @@ TEST (EffectCarts, SilenceGivesSilence)
 
 TEST (EffectCarts, BlockSizeDoesNotChangeTheOutput)
 {
+    // The DSOne's white noise and the Pitch cart's orbits draw from random-device
+    // seeds (tested with those carts).
     for (const auto& k : kinds())
         for (float rate : { 44100.0f, 192000.0f })
             for (const Macros m : { Macros { 0.0f, 0.0f, 0.0f }, Macros { 1.0f, 1.0f, 1.0f }, Macros { 0.3f, 0.7f, 0.2f } })
             {
+                if (! k.deterministic)
+                    continue;
+
                 const auto in = mixedSignal (rate, (size_t) (rate * 0.4f));
                 auto reference = prepared (k, rate, m);
                 const auto expected = run (*reference, in, 16);
@@ -130,6 +172,9 @@ TEST (EffectCarts, PrepareRestartsTheState)
 {
     for (const auto& k : kinds())
     {
+        if (! k.deterministic)
+            continue;
+
         const Macros m { 0.6f, 0.4f, 0.8f };
         const auto in = mixedSignal (48000.0f, 24000);
 

@@ -2,6 +2,7 @@
 // morph, and the DC blocker at the end.
 
 #include "carts/DESCart.h"
+#include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,10 @@
 #include <memory>
 #include <vector>
 
+using namespace CartTest;
+
 namespace
 {
-    std::unique_ptr<DESCart> makeCart (float a, float b, float c, float sampleRate = 48000.0f)
-    {
-        auto cart = std::make_unique<DESCart>();
-        cart->prepare (sampleRate, 16);
-        cart->setParameter (0, a);
-        cart->setParameter (1, b);
-        cart->setParameter (2, c);
-        return cart;
-    }
-
-    std::vector<float> run (HardCart& cart, std::vector<float> signal)
-    {
-        for (size_t start = 0; start < signal.size(); start += 16)
-            cart.process ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start);
-
-        return signal;
-    }
-
     // Undoes the DC blocker (y = 0.98 y1 + v - v1) to see the shaped value of each sample.
     std::vector<double> shaped (const std::vector<float>& y)
     {
@@ -60,7 +45,7 @@ TEST (DESCart, SilenceStaysSilentAndConstantInputDecaysToZero)
 {
     for (float b : { 0.0f, 0.5f, 1.0f })
     {
-        auto cart = makeCart (1.0f, b, 0.5f);
+        auto cart = makePrepared<DESCart> (48000.0f, { 1.0f, b, 0.5f });
         for (float y : run (*cart, std::vector<float> (4000, 0.0f)))
             ASSERT_EQ (y, 0.0f);
 
@@ -76,7 +61,7 @@ TEST (DESCart, SteepRisesTakeTheRisingSet)
 {
     // A = 1: the rising set is almost all curve R, which sits near 0.8 for inputs 0.3 .. 0.6.
     // B = 0: the other set is almost the straight line.
-    auto cart = makeCart (1.0f, 0.0f, 1.0f);   // threshold 0.00666
+    auto cart = makePrepared<DESCart> (48000.0f, { 1.0f, 0.0f, 1.0f });   // threshold 0.00666
 
     std::vector<float> in = ramp (0.3f, 0.01f, 30);         // steeper than the threshold
     const auto slow = ramp (0.6f, -0.005f, 60);             // falling
@@ -95,7 +80,7 @@ TEST (DESCart, SteepRisesTakeTheRisingSet)
 
 TEST (DESCart, WithoutThresholdEveryRiseCountsButSubnormalStepsDoNot)
 {
-    auto cart = makeCart (1.0f, 0.0f, 0.0f);
+    auto cart = makePrepared<DESCart> (48000.0f, { 1.0f, 0.0f, 0.0f });
     const float tiny = 1.0e-39f;   // a subnormal step
     const std::vector<float> in { 0.3f, 0.3001f, 0.3001f, 0.3001f + tiny, 0.4f };
     const auto v = shaped (run (*cart, in));
@@ -110,8 +95,8 @@ TEST (DESCart, OtherSetJumpsWhereItsPositionCrossesTheMiddle)
 {
     // Positions 0.499 and 0.501: line and F against F and Q, on a falling input.
     const auto in = ramp (0.0f, -0.002f, 400);
-    const auto below = shaped (run (*makeCart (0.0f, (0.499f - 0.01f) / 0.98f, 0.0f), in));
-    const auto above = shaped (run (*makeCart (0.0f, (0.501f - 0.01f) / 0.98f, 0.0f), in));
+    const auto below = shaped (run (*makePrepared<DESCart> (48000.0f, { 0.0f, (0.499f - 0.01f) / 0.98f, 0.0f }), in));
+    const auto above = shaped (run (*makePrepared<DESCart> (48000.0f, { 0.0f, (0.501f - 0.01f) / 0.98f, 0.0f }), in));
 
     // At x = -0.5 the straight line gives -0.5 and curve Q about -0.75: half a weight of that.
     EXPECT_GT (below[250] - above[250], 0.08);
@@ -121,7 +106,7 @@ TEST (DESCart, OtherSetJumpsWhereItsPositionCrossesTheMiddle)
 TEST (DESCart, AnUnusedSetKeepsItsPosition)
 {
     // The rising set settles at A = 0 (the straight line) ...
-    auto cart = makeCart (0.0f, 0.0f, 0.0f);
+    auto cart = makePrepared<DESCart> (48000.0f, { 0.0f, 0.0f, 0.0f });
     (void) run (*cart, ramp (0.0f, 0.01f, 40));
 
     // ... then A goes to 1 during a long fall, which only the other set hears.
@@ -129,7 +114,7 @@ TEST (DESCart, AnUnusedSetKeepsItsPosition)
     (void) run (*cart, ramp (0.4f, -0.00001f, 48000));
 
     const auto v = shaped (run (*cart, { 0.45f, 0.5f }));
-    const auto fresh = shaped (run (*makeCart (1.0f, 0.0f, 0.0f), { 0.45f, 0.5f }));
+    const auto fresh = shaped (run (*makePrepared<DESCart> (48000.0f, { 1.0f, 0.0f, 0.0f }), { 0.45f, 0.5f }));
 
     // The first rising sample of the old cart still sounds like the line; a fresh cart's is curve R.
     // (The shaped values here include the blocker's state from before, so compare the step sizes.)

@@ -1,7 +1,8 @@
-// The drive pedal: its transfer curve, the levels the Part derives for silence and
+// The drive pedal: its transfer curve, its levels for silence and
 // full drive, the amount of white noise, and which noise is seeded.
 
 #include "carts/DSOne.h"
+#include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,10 @@
 #include <utility>
 #include <vector>
 
+using namespace CartTest;
+
 namespace
 {
-    std::unique_ptr<DSOne> makeCart (float a, float b, float c, float sampleRate = 48000.0f)
-    {
-        auto cart = std::make_unique<DSOne>();
-        cart->prepare (sampleRate, 16);
-        cart->setParameter (0, a);
-        cart->setParameter (1, b);
-        cart->setParameter (2, c);
-        return cart;
-    }
-
-    std::vector<float> run (HardCart& cart, std::vector<float> signal)
-    {
-        for (size_t start = 0; start < signal.size(); start += 16)
-            cart.process ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start);
-
-        return signal;
-    }
-
     double mean (const std::vector<float>& y, size_t from)
     {
         double sum = 0.0;
@@ -49,7 +34,7 @@ namespace
         return std::sqrt (sum / (double) (y.size() - from));
     }
 
-    // 10^0.15 times the curve, less the line from -1 to +1, as the Part derives it.
+    // The curve is scaled by 10^0.15 before the line from -1 to +1 is taken away.
     constexpr double scale = 1.4125376;
 }
 
@@ -108,7 +93,7 @@ TEST (DSOne, SilenceSettlesAtTheCurveDeviationAtZero)
     for (auto [a, drive] : { std::pair { 0.0f, 1.1939881 }, std::pair { 1.0f, 22.387211 } })
     {
         // C = 1: the 3 kHz tone filter settles within a few hundred samples.
-        const auto out = run (*makeCart (a, 0.5f, 1.0f), std::vector<float> (24000, 0.0f));
+        const auto out = run (*makePrepared<DSOne> (48000.0f, { a, 0.5f, 1.0f }), std::vector<float> (24000, 0.0f));
         const double expected = atZero * 1.34 / drive;   // 0.00246 at A = 0, 0.000131 at A = 1
 
         // The drive is there from the first block (no glide from 1), so 200 samples in it has settled.
@@ -127,7 +112,7 @@ TEST (DSOne, InputsBeyondTheCurveAreClampedToItsEnds)
     // A = 1, B = 0: e = 22.4 x 0.5 (1 +- 0.16) lies far above +1. The deviation sticks at
     // shaping[4096] = 1.4125376 x 0.621974 - 1, while e passes: out = 1.34 (x (1 + noise) + dev / drive).
     const double deviationAtTop = scale * 0.621974 - 1.0;
-    const auto out = run (*makeCart (1.0f, 0.0f, 1.0f), std::vector<float> (24000, 0.5f));
+    const auto out = run (*makePrepared<DSOne> (48000.0f, { 1.0f, 0.0f, 1.0f }), std::vector<float> (24000, 0.5f));
     const double expected = 1.34 * (0.5 + deviationAtTop / 22.387211);
 
     EXPECT_NEAR (mean (out, 2000), expected, 0.002);
@@ -142,7 +127,7 @@ TEST (DSOne, WhiteNoiseDepthFollowsB)
 
     for (auto [b, amount] : { std::pair { 0.0f, 0.0070794579 }, std::pair { 1.0f, 0.063095734 } })
     {
-        const auto out = run (*makeCart (0.0f, b, 0.0f), std::vector<float> (96000, x));
+        const auto out = run (*makePrepared<DSOne> (48000.0f, { 0.0f, b, 0.0f }), std::vector<float> (96000, x));
         const double expected = 1.34 * x * amount * 1.1939881 / std::sqrt (3.0);
         EXPECT_NEAR (deviation (out, 4800), expected, expected * 0.1) << b;
     }
@@ -152,13 +137,13 @@ TEST (DSOne, PinkNoiseIsSeededAndWhiteNoiseIsNot)
 {
     // Silence never reaches the white noise (it multiplies the input): only the pink
     // noise moves the output, and it restarts from its seed at every prepare.
-    auto cart = makeCart (0.3f, 1.0f, 0.6f);
+    auto cart = makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f });
     const auto first = run (*cart, std::vector<float> (20000, 0.0f));
     cart->prepare (48000.0f, 16);
     EXPECT_EQ (run (*cart, std::vector<float> (20000, 0.0f)), first);
-    EXPECT_EQ (run (*makeCart (0.3f, 1.0f, 0.6f), std::vector<float> (20000, 0.0f)), first);
+    EXPECT_EQ (run (*makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f }), std::vector<float> (20000, 0.0f)), first);
 
     // With a signal, each prepared cart draws its own white noise.
     const std::vector<float> tone (4800, 0.25f);
-    EXPECT_NE (run (*makeCart (0.3f, 1.0f, 0.6f), tone), run (*makeCart (0.3f, 1.0f, 0.6f), tone));
+    EXPECT_NE (run (*makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f }), tone), run (*makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f }), tone));
 }

@@ -4,6 +4,7 @@
 #include "carts/JitterCart.h"
 #include "dsp/Interpolation.h"
 #include "dsp/RandomGen.h"
+#include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,10 @@
 #include <memory>
 #include <vector>
 
+using namespace CartTest;
+
 namespace
 {
-    std::unique_ptr<JitterCart> makeCart (float a, float b, float c, float sampleRate = 48000.0f)
-    {
-        auto cart = std::make_unique<JitterCart>();
-        cart->prepare (sampleRate, 16);
-        cart->setParameter (0, a);
-        cart->setParameter (1, b);
-        cart->setParameter (2, c);
-        return cart;
-    }
-
-    std::vector<float> run (HardCart& cart, std::vector<float> signal)
-    {
-        for (size_t start = 0; start < signal.size(); start += 16)
-            cart.process ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start);
-
-        return signal;
-    }
-
     // Distinct values, so every read shows which sample it came from.
     std::vector<float> ramp (size_t n)
     {
@@ -56,7 +41,7 @@ TEST (JitterCart, NoiseDelayFollowsTheSeededDraws)
     for (float a : { 0.0f, 1.0f, 0.4f })
     {
         const auto in = ramp (3000);
-        const auto out = run (*makeCart (a, 0.0f, 0.0f), in);
+        const auto out = run (*makePrepared<JitterCart> (48000.0f, { a, 0.0f, 0.0f }), in);
         RandomGen noise (0.0f, 1.0f, 222);
         const float depth = 1.0f + 31.0f * a;   // taken at once after a prepare
 
@@ -78,7 +63,7 @@ TEST (JitterCart, SineDrivesTheDelayAtItsRate)
     for (float c : { 0.0f, 1.0f })
     {
         const auto in = ramp (4800);
-        const auto out = run (*makeCart (0.5f, 1.0f, c, rate), in);
+        const auto out = run (*makePrepared<JitterCart> (rate, { 0.5f, 1.0f, c }), in);
         RandomGen noise (0.0f, 1.0f, 222);
         const double hz = 0.55 + 439.45 * c;
         int compared = 0;
@@ -107,7 +92,7 @@ TEST (JitterCart, SineDrivesTheDelayAtItsRate)
 
 TEST (JitterCart, DepthGlidesAfterTheFirstBlock)
 {
-    auto cart = makeCart (0.0f, 0.0f, 0.0f);
+    auto cart = makePrepared<JitterCart> (48000.0f, { 0.0f, 0.0f, 0.0f });
     (void) run (*cart, std::vector<float> (480, 0.0f));
 
     // From depth 1 toward 32 with a 10 ms time constant: after 16 samples about 1 + 31 (1 - e^-(16/480)).
@@ -131,13 +116,13 @@ TEST (JitterCart, DepthGlidesAfterTheFirstBlock)
 
 TEST (JitterCart, SilenceAndRestartsAreExact)
 {
-    auto cart = makeCart (1.0f, 0.5f, 0.3f);
+    auto cart = makePrepared<JitterCart> (48000.0f, { 1.0f, 0.5f, 0.3f });
     for (float y : run (*cart, std::vector<float> (20000, 0.0f)))
         ASSERT_EQ (y, 0.0f);
 
     // A prepare restarts the noise at seed 222: the same input gives the same output.
     const auto in = ramp (5000);
-    auto first = run (*makeCart (0.8f, 0.3f, 0.6f), in);
+    auto first = run (*makePrepared<JitterCart> (48000.0f, { 0.8f, 0.3f, 0.6f }), in);
     cart->prepare (48000.0f, 16);
     cart->setParameter (0, 0.8f);
     cart->setParameter (1, 0.3f);

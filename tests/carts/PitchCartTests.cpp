@@ -2,6 +2,7 @@
 // octave shift, silence and the randomness of orbiting grains.
 
 #include "carts/PitchCart.h"
+#include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,51 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
-    std::unique_ptr<PitchCart> makeCart (float a, float b, float c, float sampleRate = 48000.0f)
-    {
-        auto cart = std::make_unique<PitchCart>();
-        cart->prepare (sampleRate, 16);
-        cart->setParameter (0, a);
-        cart->setParameter (1, b);
-        cart->setParameter (2, c);
-        return cart;
-    }
-
-    std::vector<float> run (HardCart& cart, std::vector<float> signal)
-    {
-        for (size_t start = 0; start < signal.size(); start += 16)
-            cart.process ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start);
-
-        return signal;
-    }
-
-    std::vector<float> sine (size_t n, double frequency, double sampleRate)
-    {
-        std::vector<float> s (n);
-
-        for (size_t i = 0; i < n; ++i)
-            s[i] = (float) std::sin (2.0 * M_PI * frequency * (double) i / sampleRate);
-
-        return s;
-    }
-
-    // Least-squares amplitude of one frequency over y[start ..].
-    double amplitudeAt (const std::vector<float>& y, size_t start, double frequency, double sampleRate)
-    {
-        double s = 0.0, c = 0.0;
-
-        for (size_t i = start; i < y.size(); ++i)
-        {
-            const double phase = 2.0 * M_PI * frequency * (double) i / sampleRate;
-            s += y[i] * std::sin (phase);
-            c += y[i] * std::cos (phase);
-        }
-
-        return 2.0 * std::sqrt (s * s + c * c) / (double) (y.size() - start);
-    }
-}
+using namespace CartTest;
 
 TEST (PitchCart, UnshiftedGrainsSumToTwiceTheInput)
 {
@@ -61,7 +18,7 @@ TEST (PitchCart, UnshiftedGrainsSumToTwiceTheInput)
     // a quarter apart add up to 2. B = 0: grains of 30 ms, 1440 samples at 48 kHz.
     for (float rate : { 44100.0f, 48000.0f })
     {
-        auto cart = makeCart (0.0f, 0.0f, 0.0f, rate);
+        auto cart = makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f });
         const auto in = sine ((size_t) (rate * 0.2f), 313.0, rate);
         const auto out = run (*cart, in);
         const auto length = (size_t) (0.03f * rate);
@@ -78,7 +35,7 @@ TEST (PitchCart, FullGravityPlaysTwoOctavesDown)
     // 0.8 s grains (B = 1) are 38400 samples: each grain's source start advances by
     // 9600 samples, a whole number of 1 kHz periods, so the slowed grains stay in phase.
     const float rate = 48000.0f;
-    auto cart = makeCart (1.0f, 1.0f, 0.0f, rate);
+    auto cart = makePrepared<PitchCart> (rate, { 1.0f, 1.0f, 0.0f });
     const auto out = run (*cart, sine ((size_t) (rate * 2.4f), 1000.0, rate));
     const size_t settled = 38400 + 1000;
 
@@ -92,7 +49,7 @@ TEST (PitchCart, ShortGrainsLeaveNothingAtTheInputFrequency)
     // 30 ms grains do not line up in phase: they partly cancel and smear the slowed
     // tone, but none of what is left lies at 1 kHz.
     const float rate = 48000.0f;
-    auto cart = makeCart (1.0f, 0.0f, 0.0f, rate);
+    auto cart = makePrepared<PitchCart> (rate, { 1.0f, 0.0f, 0.0f });
     const auto out = run (*cart, sine ((size_t) (rate * 0.5f), 1000.0, rate));
 
     double power = 0.0;
@@ -108,7 +65,7 @@ TEST (PitchCart, SilenceGivesSilence)
 {
     for (float c : { 0.0f, 1.0f })
     {
-        auto cart = makeCart (0.7f, 0.3f, c);
+        auto cart = makePrepared<PitchCart> (48000.0f, { 0.7f, 0.3f, c });
         for (float y : run (*cart, std::vector<float> (48000, 0.0f)))
             ASSERT_EQ (y, 0.0f);
     }
@@ -119,8 +76,8 @@ TEST (PitchCart, OnlyOrbitingGrainsAreRandom)
     const auto in = sine (24000, 440.0, 48000.0);
 
     // Without orbit the grains follow a fixed schedule.
-    EXPECT_EQ (run (*makeCart (0.5f, 0.2f, 0.0f), in), run (*makeCart (0.5f, 0.2f, 0.0f), in));
+    EXPECT_EQ (run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 0.0f }), in), run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 0.0f }), in));
 
     // With orbit, each prepare draws a fresh seed for the replay delays.
-    EXPECT_NE (run (*makeCart (0.5f, 0.2f, 1.0f), in), run (*makeCart (0.5f, 0.2f, 1.0f), in));
+    EXPECT_NE (run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in), run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in));
 }

@@ -67,7 +67,7 @@ TEST (CurveTable, SmoothieCurvesHaveTheirGridsAndCentres)
 
 TEST (CurveTable, GridJoinsBreakpointsWithStraightLines)
 {
-    // Unsorted on purpose; the closest pair (0.25 apart) is wider than 0.1, so the grid has 11 points.
+    // Unsorted on purpose; the closest pair (0.5 apart) is wider than 0.1, so the grid has 11 points.
     const std::vector<std::pair<double, double>> points { { -0.5, 0.0 }, { -1.0, -1.0 }, { 0.5, 1.0 } };
     auto sorted = points;
     std::sort (sorted.begin(), sorted.end());
