@@ -65,6 +65,27 @@ namespace
         Synth synth { 1, 8, extractor, std::make_shared<CubicInterpolator>(), 0 };
     };
 
+    // An extractor feeding a pool of its own, run on silent blocks.
+    struct ExtractorWithPool
+    {
+        ExtractorWithPool (unsigned granules, int sourceSize = 1000)
+            : extractor (std::make_shared<PitchExtractor> (1, sourceSize)),
+              pool (std::make_shared<Pool> (1, granules))
+        {
+            extractor->setGrainPool (pool);
+        }
+
+        void block (unsigned count = 16)
+        {
+            std::vector<float> buffer (count, 0.0f);
+            float* channels[] { buffer.data() };
+            extractor->process (count, channels);
+        }
+
+        std::shared_ptr<PitchExtractor> extractor;
+        std::shared_ptr<Pool> pool;
+    };
+
     std::vector<int> soundingIndexes (const std::vector<float>& buffer)
     {
         std::vector<int> indexes;
@@ -204,109 +225,94 @@ TEST (GrainPlayer, NoActiveGranulesGiveSilence)
 
 TEST (PitchExtractor, CutsAGrainEveryIntervalAndFollowsTheInput)
 {
-    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
-    auto pool = std::make_shared<Pool> (1, 200);
-    extractor->setGrainPool (pool);
-    extractor->grainLength = 100;
-    extractor->intervalDivisor = 4.0;
-    extractor->pitchRatio = 4.0;
+    ExtractorWithPool e (200);
+    e.extractor->grainLength = 100;
+    e.extractor->intervalDivisor = 4.0;
+    e.extractor->pitchRatio = 4.0;
 
-    std::vector<float> buffer (16, 0.0f);
-    float* channels[] { buffer.data() };
-
-    extractor->process (16, channels);
-    ASSERT_EQ (pool->getActive().size(), 1u);
-    const Granule& first = *pool->getActive()[0];
+    e.block();
+    ASSERT_EQ (e.pool->getActive().size(), 1u);
+    const Granule& first = *e.pool->getActive()[0];
     EXPECT_EQ (first.startTime, 0.0);
     EXPECT_EQ (first.sourceStart, 0.0);
     EXPECT_EQ (first.duration, 100.0);
     EXPECT_EQ (first.sourceSpan, 25.0);   // a quarter of the grain: two octaves down
 
     // The next grain is due 25 samples after the first, 9 into the second block.
-    extractor->process (16, channels);
-    ASSERT_EQ (pool->getActive().size(), 2u);
-    const Granule& second = *pool->getActive()[1];
+    e.block();
+    ASSERT_EQ (e.pool->getActive().size(), 2u);
+    const Granule& second = *e.pool->getActive()[1];
     EXPECT_EQ (second.startTime, 9.0);
     EXPECT_EQ (second.sourceStart, 25.0);
 }
 
 TEST (PitchExtractor, ShiftsBelowTenSamplesAreNotMade)
 {
-    auto extractor = std::make_shared<PitchExtractor> (1, 100000);
-    auto pool = std::make_shared<Pool> (1, 200);
-    extractor->setGrainPool (pool);
-    extractor->grainLength = 1323;
-    extractor->pitchRatio = 1.002;   // 1323 - 1323 / 1.002 is about 2.6
+    ExtractorWithPool e (200, 100000);
+    e.extractor->grainLength = 1323;
+    e.extractor->pitchRatio = 1.002;   // 1323 - 1323 / 1.002 is about 2.6
 
-    std::vector<float> buffer (16, 0.0f);
-    float* channels[] { buffer.data() };
-    extractor->process (16, channels);
-
-    ASSERT_FALSE (pool->getActive().empty());
-    EXPECT_EQ (pool->getActive()[0]->sourceSpan, 1323.0);
+    e.block();
+    ASSERT_FALSE (e.pool->getActive().empty());
+    EXPECT_EQ (e.pool->getActive()[0]->sourceSpan, 1323.0);
 }
 
 TEST (PitchExtractor, AFullPoolSkipsGrainsButKeepsTheSchedule)
 {
-    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
-    auto pool = std::make_shared<Pool> (1, 2);
-    extractor->setGrainPool (pool);
-    extractor->grainLength = 8;
-    extractor->intervalDivisor = 4.0;   // a grain every 2 samples
+    ExtractorWithPool e (2);
+    e.extractor->grainLength = 8;
+    e.extractor->intervalDivisor = 4.0;   // a grain every 2 samples
 
-    std::vector<float> buffer (16, 0.0f);
-    float* channels[] { buffer.data() };
-    extractor->process (16, channels);
-    EXPECT_EQ (pool->getActive().size(), 2u);
+    e.block();
+    EXPECT_EQ (e.pool->getActive().size(), 2u);
 
     // Released grains make room again; the next one is due at 0 of the next block.
-    pool->release (0);
-    extractor->process (16, channels);
-    ASSERT_EQ (pool->getActive().size(), 2u);
-    EXPECT_EQ (pool->getActive()[1]->startTime, 0.0);
-    EXPECT_EQ (pool->getActive()[1]->sourceStart, 16.0);
+    e.pool->release (0);
+    e.block();
+    ASSERT_EQ (e.pool->getActive().size(), 2u);
+    EXPECT_EQ (e.pool->getActive()[1]->startTime, 0.0);
+    EXPECT_EQ (e.pool->getActive()[1]->sourceStart, 16.0);
 }
 
 TEST (PitchExtractor, OrbitReplaysFinishedGrainsWhileFewAreActive)
 {
-    auto extractor = std::make_shared<PitchExtractor> (1, 1000);
-    auto pool = std::make_shared<Pool> (1, 200);
-    extractor->setGrainPool (pool);
+    ExtractorWithPool e (200);
+    auto& pool = *e.pool;
 
     // Orbit 100 beats every draw in [0, 100): kept, with a new start in the next 100 samples.
-    extractor->orbit = 100.0;
+    e.extractor->orbit = 100.0;
     std::set<double> starts;
 
     for (int i = 0; i < 200; ++i)
     {
-        Granule* g = pool->acquire();
+        Granule* g = pool.acquire();
         g->playing = true;
-        pool->release (0);
-        ASSERT_EQ (pool->getActive().size(), 1u);
+        pool.release (0);
+        ASSERT_EQ (pool.getActive().size(), 1u);
         EXPECT_GE (g->startTime, 0.0);
         EXPECT_LT (g->startTime, 100.0);
         starts.insert (g->startTime);
 
-        extractor->orbit = 0.0;
-        pool->release (0);
-        extractor->orbit = 100.0;
+        e.extractor->orbit = 0.0;
+        pool.release (0);
+        e.extractor->orbit = 100.0;
     }
 
     EXPECT_GT (starts.size(), 150u);   // random draws, not a fixed delay
 
     // Orbit 0 recycles every grain.
-    extractor->orbit = 0.0;
-    pool->acquire();
-    pool->release (0);
-    EXPECT_TRUE (pool->getActive().empty());
+    e.extractor->orbit = 0.0;
+    pool.acquire();
+    pool.release (0);
+    EXPECT_TRUE (pool.getActive().empty());
 
     // From 40 active granules on, even orbit 100 recycles.
-    extractor->orbit = 100.0;
+    e.extractor->orbit = 100.0;
     for (int i = 0; i < 40; ++i)
-        pool->acquire();
+        pool.acquire();
 
-    pool->release (0);
-    EXPECT_EQ (pool->getActive().size(), 39u);
+    pool.release (0);
+    EXPECT_EQ (pool.getActive().size(), 39u);
 }
 
 TEST (PitchExtractor, OrbitDelaysDifferBetweenInstances)
@@ -315,15 +321,13 @@ TEST (PitchExtractor, OrbitDelaysDifferBetweenInstances)
 
     for (auto& sequence : delays)
     {
-        auto extractor = std::make_shared<PitchExtractor> (1, 1000);
-        auto pool = std::make_shared<Pool> (1, 200);
-        extractor->setGrainPool (pool);
-        extractor->orbit = 100.0;
-        Granule* g = pool->acquire();
+        ExtractorWithPool e (200);
+        e.extractor->orbit = 100.0;
+        Granule* g = e.pool->acquire();
 
         for (int i = 0; i < 8; ++i)
         {
-            pool->release (0);
+            e.pool->release (0);
             sequence.push_back (g->startTime);
         }
     }
