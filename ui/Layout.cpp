@@ -1,5 +1,6 @@
 #include "ui/Layout.h"
 
+#include "ui/DroppedDocument.h"
 #include "ui/DynamicallyDrawnKnob.h"
 #include "ui/GrelkImageButton.h"
 #include "ui/ResourceRegistry.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
 namespace
 {
@@ -329,39 +329,16 @@ void Layout::applyTo (juce::Component* root, bool setRootSize, std::string prefi
 
 bool Layout::loadFromFiles (const juce::StringArray& files)
 {
-    if (storage == nullptr || files.isEmpty() || files[0].isEmpty() || ! juce::File::isAbsolutePath (files[0]))
+    if (storage == nullptr)
         return false;
 
-    const juce::File file (files[0]);
-    const auto text = file.loadFileAsString().toStdString();
+    auto document = DroppedDocument::read (files, "LAYOUT");
 
-    if (text.empty() || text.front() != '{')
+    if (! document)
         return false;
 
-    const auto json = nlohmann::json::parse (text, nullptr, false);
-
-    if (json.is_discarded() || ! json.is_object())
-        return false;
-
-    const auto fileType = json.find ("FileType");
-
-    if (fileType == json.end() || ! fileType->is_string() || fileType->get<std::string>() != "LAYOUT")
-        return false;
-
-    auto watched = std::make_unique<WatchedFile>();
-    watched->path = std::filesystem::path (file.getFullPathName().toStdString());
-
-    try
-    {
-        watched->updateLastWriteTime();
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-
-    storage->layoutFile = std::move (watched);
-    parse (text);
+    storage->layoutFile = std::move (document->watchedFile);
+    parse (std::move (document->text));
     return true;
 }
 
@@ -375,23 +352,9 @@ void Layout::timerCallback()
 {
     auto* watched = storage != nullptr ? storage->layoutFile.get() : nullptr;
 
-    if (watched == nullptr || watched->path.empty())
+    if (watched == nullptr)
         return;
 
-    // A file that is gone or unreadable keeps the layout in force; the next tick tries again.
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time (watched->path, error);
-
-    if (error || time == watched->lastWriteTime)
-        return;
-
-    parse (juce::File (watched->path.string()).loadFileAsString().toStdString());
-
-    try
-    {
-        watched->updateLastWriteTime();
-    }
-    catch (const std::exception&)
-    {
-    }
+    if (auto text = DroppedDocument::readIfChanged (*watched))
+        parse (std::move (*text));
 }

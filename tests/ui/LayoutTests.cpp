@@ -8,6 +8,8 @@
 #include "ui/ResourceRegistry.h"
 #include "ui/TextureKnob.h"
 
+#include "UiTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -380,35 +382,9 @@ TEST (LayoutApply, ButtonAssetsReplaceTheImagesAndSizeTheButton)
 //==============================================================================
 namespace
 {
-    struct TempFiles
-    {
-        ~TempFiles()
-        {
-            for (auto& f : files)
-                f.deleteFile();
-        }
-
-        juce::File write (const std::string& text)
-        {
-            auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("skin", ".json");
-            file.replaceWithText (juce::String::fromUTF8 (text.c_str()));
-            files.push_back (file);
-            return file;
-        }
-
-        std::vector<juce::File> files;
-    };
-
-    std::filesystem::path pathOf (const juce::File& file)
-    {
-        return std::filesystem::path (file.getFullPathName().toStdString());
-    }
-
-    void shiftWriteTime (const juce::File& file, std::chrono::seconds delta)
-    {
-        const auto path = pathOf (file);
-        std::filesystem::last_write_time (path, std::filesystem::last_write_time (path) + delta);
-    }
+    using UiTest::TempFiles;
+    using UiTest::pathOf;
+    using UiTest::shiftWriteTime;
 
     std::string sizedDocument (int width)
     {

@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared by the ui tests: a window that receives synthetic mouse events, and a
-// parameter listener that records what a control sends to the host.
+// parameter listener that records what a control sends to the host, temporary files.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,5 +109,39 @@ namespace UiTest
     inline void dispatchPendingMessages()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
+
+namespace UiTest
+{
+    // Temporary documents, deleted with the holder.
+    struct TempFiles
+    {
+        ~TempFiles()
+        {
+            for (auto& f : files)
+                f.deleteFile();
+        }
+
+        juce::File write (const std::string& text)
+        {
+            auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("skin", ".json");
+            file.replaceWithText (juce::String::fromUTF8 (text.c_str()));
+            files.push_back (file);
+            return file;
+        }
+
+        std::vector<juce::File> files;
+    };
+
+    inline std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
+
+    inline void shiftWriteTime (const juce::File& file, std::chrono::seconds delta)
+    {
+        const auto path = pathOf (file);
+        std::filesystem::last_write_time (path, std::filesystem::last_write_time (path) + delta);
     }
 }
