@@ -365,14 +365,20 @@ TEST (HelpPanelRegions, HeldButtonAndForcedKeyKeepTheHelp)
     EXPECT_EQ (f.keyAt (f.over ("Feed Slider"), false), "Feed Slider");
     EXPECT_EQ (f.visibleTooltips(), std::vector<std::string> { "Feed Slider" });
 
-    // A picker tile forces its cart's help over any region, with or without a button down.
-    f.panel.setForcedKey ("Cart Select-DISCHARGE");
+    // A picker tile forces its cart's help over any region, with or without a button down;
+    // the editor connects the picker's hover signals to the panel.
+    Signals::Signal<void (std::string)> hoverText;
+    Signals::Signal<void()> hoverEnded;
+    hoverText.connect (&f.panel, &HelpPanel::setForcedKey);
+    hoverEnded.connect (&f.panel, &HelpPanel::clearForcedKey);
+
+    hoverText.emit ("Cart Select-DISCHARGE");
     EXPECT_EQ (f.keyAt (f.over ("sliderMix")), "Cart Select-DISCHARGE");
     EXPECT_EQ (f.panel.shownTitle, "DISCHARGE");
     EXPECT_TRUE (f.visibleTooltips().empty()) << "the forced cart has no value box to show";
     EXPECT_EQ (f.keyAt (f.over ("Cart Select Viewport"), true), "Cart Select-DISCHARGE");
 
-    f.panel.clearForcedKey();
+    hoverEnded.emit();
     EXPECT_EQ (f.keyAt (f.over ("sliderMix")), "sliderMix");
     EXPECT_EQ (f.panel.shownTitle, "MASTER - MIX");
 }
