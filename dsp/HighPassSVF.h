@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
-// Trapezoidal state-variable high-pass; damping is 1/Q. The cutoff must stay below
-// half the sample rate.
+// Trapezoidal state-variable high-pass; damping is 1/Q. Cutoffs at or above 0.49
+// times the sample rate are held there: the tangent approximation has a pole at
+// Nyquist, and the main filter asks for up to 20 kHz at any rate.
 class HighPassSVF
 {
 public:
@@ -45,7 +47,8 @@ private:
     {
         cachedCutoffHz = cutoffHz;
         cachedDamping = damping;
-        g = approximateTan (static_cast<double> (piOverSampleRate) * cutoffHz);
+        constexpr double maxW = 0.49 * 3.141592653589793;
+        g = approximateTan (std::min (static_cast<double> (piOverSampleRate) * cutoffHz, maxW));
         gPlusDamping = g + damping;
         denominator = 1.0 + g * damping + g * g;
     }

@@ -140,3 +140,21 @@ TEST (HighPassSVF, RecoversFromAnInfiniteInput)
         }
     }
 }
+
+// The main filter asks for up to 20 kHz at any rate; at 22.05 kHz that is above
+// Nyquist, where the tangent approximation has its pole.
+TEST (HighPassSVF, CutoffsAtOrAboveNyquistAreHeldJustBelowIt)
+{
+    for (double cutoff : { 11025.0, 15000.0, 20000.0 })
+    {
+        HighPassSVF filter (22050.0f), reference (22050.0f);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float x = 0.5f * std::sin (0.3f * (float) i);
+            const float y = filter.process (x, cutoff, 1.0);
+            ASSERT_TRUE (std::isfinite (y)) << cutoff << ": sample " << i;
+            ASSERT_EQ (y, reference.process (x, 1.0e6, 1.0)) << cutoff << ": sample " << i;   // all held at the same edge
+        }
+    }
+}

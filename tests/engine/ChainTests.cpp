@@ -494,3 +494,27 @@ TEST_F (MainFilter, TypeChangeBlendsOverAboutATenthOfASecond)
     EXPECT_LT (errLow, 0.05);
     EXPECT_LT (errHigh, 1.0e-3);
 }
+
+TEST (ChainAtLowRates, DefaultsStayFiniteWhereTheMainFilterReachesNyquist)
+{
+    for (double rate : { 22050.0, 32000.0 })
+    {
+        WobblecrankAudioProcessor p;
+        p.prepareToPlay (rate, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.01f * (float) (block * 256 + i)));
+
+            p.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << rate << " Hz, block " << block;
+        }
+    }
+}
