@@ -1,6 +1,7 @@
 #include "engine/WobblecrankAudioProcessor.h"
 
 #include "dsp/RMSDetector.h"
+#include "ui/WobblecrankAudioProcessorEditor.h"
 
 const juce::StringArray WobblecrankAudioProcessor::filterTypeChoices { "Low Pass", "High Pass" };
 const juce::StringArray WobblecrankAudioProcessor::sigFlowChoices { "Serial", "Mid/Side", "L/R", "Parallel" };
@@ -124,7 +125,7 @@ bool WobblecrankAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* WobblecrankAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WobblecrankAudioProcessorEditor (*this);
 }
 
 //==============================================================================

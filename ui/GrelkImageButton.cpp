@@ -46,6 +46,13 @@ void GrelkImageButton::setHitbox (int x, int y, int width, int height)
 
 bool GrelkImageButton::hitTest (int x, int y)
 {
+    // Overriding the hit test would otherwise bypass setInterceptsMouseClicks.
+    bool takesClicks = true, childrenTakeClicks = true;
+    getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+
+    if (! takesClicks)
+        return false;
+
     if (hitbox.getWidth() >= 1)
     {
         // In the parent's coordinates; 64-bit so that no skin value can overflow.

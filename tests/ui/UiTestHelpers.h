@@ -39,6 +39,12 @@ namespace UiTest
             release (position);
         }
 
+        void rightClick (juce::Point<float> position)
+        {
+            send (position, juce::ModifierKeys::rightButtonModifier);
+            release (position);
+        }
+
         void wheel (juce::Point<float> position, float deltaY)
         {
             juce::MouseWheelDetails details {};
