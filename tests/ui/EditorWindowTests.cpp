@@ -92,3 +92,44 @@ TEST_F (EditorFixture, SavesAHeadlessPicture)
     ASSERT_TRUE (stream.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
 }
+
+TEST (EditorWindow, ProcessorCreatesAFixedSizeEditor)
+{
+    WobblecrankAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    ASSERT_NE (dynamic_cast<WobblecrankAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getWidth(), 730);
+    EXPECT_EQ (editor->getHeight(), 757);
+    EXPECT_FALSE (editor->isResizable());
+
+    processor.editorBeingDeleted (editor.get());
+}
+
+TEST (EditorWindow, OpensShowingTheCurrentRoutingWithThePickerInItsViewport)
+{
+    WobblecrankAudioProcessor processor;
+    EditorTest::setFromHost (processor, "SigFlow", 2.0f);
+    EditorTest::setFromHost (processor, "SigFlow2", 3.0f);
+
+    WobblecrankAudioProcessorEditor editor (processor);
+
+    for (const auto& [button, value] : editor.routing12Buttons)
+        EXPECT_EQ (button->getToggleState(), value == 2) << button->getComponentID();
+
+    for (const auto& [button, value] : editor.routing3Buttons)
+        EXPECT_EQ (button->getToggleState(), value == 3) << button->getComponentID();
+
+    auto& picker = *editor.cartSelect;
+    EXPECT_EQ (picker.getParentComponent(), editor.cartSelectViewport->getViewedComponent()->getParentComponent());
+    EXPECT_EQ (editor.cartSelectViewport->getViewedComponent(), &picker);
+    EXPECT_EQ (picker.getBounds(), juce::Rectangle<int> (0, 0, 273, 1769));
+    ASSERT_EQ (picker.tiles.size(), 13u);
+    EXPECT_EQ (picker.tiles.front()->getComponentID(), "ERECTILE DISTORTION");
+    EXPECT_EQ (picker.tiles.back()->getComponentID(), "THE MONKEYS PAW");
+    EXPECT_EQ (editor.dragImages.size(), 14u) << "one drag picture per registered kind, the empty cart's too";
+    EXPECT_EQ (editor.lastRouting12, 2);
+    EXPECT_EQ (editor.slotCartTypeIds, (std::array<CartTypeId, 3> {}));
+
+    processor.editorBeingDeleted (&editor);
+}

@@ -1,0 +1,68 @@
+#!/bin/sh
+# Starts the stand-alone app on a screen of its own, checks that its window holds the
+# 730 x 757 editor and saves screenshots of the screen and of the editor.
+# Usage: standalone-screenshot.sh APP OUTPUT_FOLDER
+set -eu
+
+if [ -z "${WOBBLE_OWN_SCREEN:-}" ]; then
+    WOBBLE_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1024x900x24" sh "$0" "$@"
+fi
+
+app=$1
+out=$2
+mkdir -p "$out"
+
+# A fresh home, so that no saved audio settings or window position come into play.
+home=$(mktemp -d)
+HOME=$home "$app" >"$home/app.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
+
+geometry=
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    sleep 0.5
+    geometry=$(xwininfo -root -tree | sed -n 's/.*"Wobblecrank": ("Wobblecrank" "Wobblecrank") *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -n 1)
+    [ -n "$geometry" ] && break
+done
+
+if [ -z "$geometry" ]; then
+    echo "no Wobblecrank window appeared"
+    cat "$home/app.log"
+    exit 1
+fi
+
+# Let it paint and its timers mirror the parameters.
+sleep 2
+
+width=${geometry%%x*}
+rest=${geometry#*x}
+height=${rest%%+*}
+rest=${rest#*+}
+left=${rest%%+*}
+top=${rest#*+}
+echo "window $width x $height at $left, $top"
+
+# JUCE's own window chrome around the editor: a 1-pixel border, a 26-pixel title bar and
+# the 30-pixel notice that the input is muted.
+border=1
+titleBar=26
+notice=30
+editorWidth=$((width - 2 * border))
+editorHeight=$((height - 2 * border - titleBar - notice))
+echo "editor $editorWidth x $editorHeight"
+
+xwd -root -silent | xwdtopnm 2>/dev/null > "$home/screen.pnm"
+pnmtopng < "$home/screen.pnm" > "$out/standalone-screen.png"
+pamcut -left $((left + border)) -top $((top + border + titleBar + notice)) -width "$editorWidth" -height "$editorHeight" \
+    < "$home/screen.pnm" | pnmtopng > "$out/standalone-editor.png"
+
+if [ "$editorWidth" -ne 730 ] || [ "$editorHeight" -ne 757 ]; then
+    echo "the editor should be 730 x 757"
+    exit 1
+fi
+
+if ! kill -0 $pid 2>/dev/null; then
+    echo "the app quit early"
+    cat "$home/app.log"
+    exit 1
+fi
