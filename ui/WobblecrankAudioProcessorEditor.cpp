@@ -83,12 +83,12 @@ std::string macroValueText (float value)
 WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAudioProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (processorToUse),
-      layout (processorToUse.getInstanceStorage())
+      layout (processorToUse.getInstanceStorage()),
+      helpPanel (std::make_unique<HelpPanel> (processorToUse.getInstanceStorage()))
 {
-    // TODO(help panel): helpPanel = std::make_unique<HelpPanel> (processor.getInstanceStorage());
     setResizable (false, false);
 
-    // TODO(help panel): helpPanel->setHoverRegions (layout.hoverRegions);
+    helpPanel->setHoverRegions (layout.hoverRegions);
     layout.changed.connect (this, &WobblecrankAudioProcessorEditor::layoutChanged);
 
     background = std::make_unique<juce::ImageComponent>();
@@ -145,8 +145,8 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
     cartSelect = std::make_unique<CartSelect> (layout.getConstant ("CART WIDTH"), layout.getConstant ("CART HEIGHT"),
                                                layout.getConstant ("CART PADDING"));
     cartSelect->dragRequested.connect (this, &WobblecrankAudioProcessorEditor::startCartDrag);
-    // TODO(help panel): cartSelect->hoverText.connect (helpPanel.get(), &HelpPanel::setForcedKey);
-    // TODO(help panel): cartSelect->hoverEnded.connect (helpPanel.get(), &HelpPanel::clearForcedKey);
+    cartSelect->hoverText.connect (helpPanel.get(), &HelpPanel::setForcedKey);
+    cartSelect->hoverEnded.connect (helpPanel.get(), &HelpPanel::clearForcedKey);
 
     {
         // The audio thread may be replacing a slot right now; the first tick corrects the marks.
@@ -279,7 +279,8 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
     boringArea->helpToggled.connect (this, &WobblecrankAudioProcessorEditor::setHelpVisible);
     addAndMakeVisible (*boringArea);
 
-    // TODO(help panel): addChildComponent (*helpPanel); helpPanel->setVisible (storage->helpShown);
+    addChildComponent (*helpPanel);
+    helpPanel->setVisible (storage->helpShown);
 
     addMouseListener (this, true);
 
@@ -308,7 +309,7 @@ void WobblecrankAudioProcessorEditor::resized()
             panel->highSlider->positionCallback();
     }
 
-    // TODO(help panel): helpPanel->resolveHoverRegions();
+    helpPanel->resolveHoverRegions();
 }
 
 void WobblecrankAudioProcessorEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
@@ -616,7 +617,7 @@ void WobblecrankAudioProcessorEditor::filesDropped (const juce::StringArray& fil
     if (layout.loadFromFiles (files))
         return;
 
-    // TODO(help panel): helpPanel->loadFromFiles (files);
+    helpPanel->loadFromFiles (files);
 }
 
 //==============================================================================
@@ -634,14 +635,14 @@ void WobblecrankAudioProcessorEditor::startCartDrag (std::size_t typeId)
 
 void WobblecrankAudioProcessorEditor::layoutChanged()
 {
-    // TODO(help panel): helpPanel->setHoverRegions (layout.hoverRegions);
+    helpPanel->setHoverRegions (layout.hoverRegions);
     resized();
-    // TODO(help panel): helpPanel->resolveHoverRegions();
+    helpPanel->resolveHoverRegions();
     repaint();
 }
 
 void WobblecrankAudioProcessorEditor::setHelpVisible (bool shown)
 {
-    // TODO(help panel): helpPanel->setVisible (shown);
+    helpPanel->setVisible (shown);
     processor.getInstanceStorage()->helpShown = shown;
 }

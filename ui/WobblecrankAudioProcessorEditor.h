@@ -5,6 +5,7 @@
 #include "ui/CartSelect.h"
 #include "ui/CartUI.h"
 #include "ui/GrelkImageButton.h"
+#include "ui/HelpPanel.h"
 #include "ui/Layout.h"
 #include "ui/LookAndFeel_Grelkmoor.h"
 #include "ui/Signals.h"
@@ -69,7 +70,7 @@ public:
 
     std::unique_ptr<juce::ImageComponent> background;
     std::shared_ptr<BoringArea> boringArea;
-    // TODO(help panel): std::unique_ptr<HelpPanel> helpPanel; once HelpPanel is on main.
+    std::unique_ptr<HelpPanel> helpPanel;
     std::unique_ptr<TextureKnob> mixKnob, outputGainKnob, inputGainKnob;
     std::unique_ptr<GrelkImageButton> preFilterButton, preFilterHpfButton, lpfButton, hpfButton;
     juce::ImageComponent hpfLabel, lpfLabel;

@@ -385,7 +385,7 @@ TEST_F (EditorFixture, RightClickOnANestedChildOpensTheMenuAndHelpTogglesTheHelp
 
     EXPECT_TRUE (processor.getInstanceStorage()->helpShown);
     EXPECT_TRUE (editor->boringArea->isHelpShown());
-    // TODO(help panel): EXPECT_TRUE (child ("Help Panel").isVisible());
+    EXPECT_TRUE (child ("Help Panel").isVisible());
 
     const auto entries = entriesOf (editor->createContextMenu());
     EXPECT_EQ (entries[7].text, "Close Help");
@@ -464,26 +464,48 @@ TEST_F (EditorFixture, PresetDropOverlayShowsForPresetFilesAndFolders)
     EXPECT_FALSE (overlay.isVisible());
 }
 
-TEST_F (EditorFixture, DroppedLayoutDocumentReachesTheLayout)
+TEST_F (EditorFixture, DroppedDocumentsReachTheirReceivers)
 {
-    const auto document = embeddedText ("layout.json").replace ("\"UI WIDTH\": 730", "\"UI WIDTH\": 800");
-    ASSERT_TRUE (document.contains ("\"UI WIDTH\": 800"));
-    const auto file = writeTemporary ("wider.json", document);
+    auto& storage = *processor.getInstanceStorage();
+    const auto help = writeTemporary ("help.json", embeddedText ("help.json").replace ("MASTER - MIX", "THE MIX"));
+    const auto layoutDocument = embeddedText ("layout.json").replace ("\"UI WIDTH\": 730", "\"UI WIDTH\": 800");
+    ASSERT_TRUE (layoutDocument.contains ("\"UI WIDTH\": 800"));
+    const auto layout = writeTemporary ("wider.json", layoutDocument);
+    const auto neither = writeTemporary ("notes.txt", "{ \"FileType\": \"NOTES\" }");
 
-    editor->filesDropped ({ file.getFullPathName() }, 10, 10);
-    EXPECT_EQ (editor->getWidth(), 800);
-    EXPECT_EQ (editor->getHeight(), 757);
-    ASSERT_NE (processor.getInstanceStorage()->layoutFile, nullptr);
-    EXPECT_EQ (processor.getInstanceStorage()->layoutFile->path.string(), file.getFullPathName().toStdString());
-
-    // A HELP document is not the layout's: the window keeps its size.
-    const auto help = writeTemporary ("help.json", embeddedText ("help.json"));
+    // The layout declines a HELP document, which the help panel then takes.
     editor->filesDropped ({ help.getFullPathName() }, 10, 10);
-    EXPECT_EQ (processor.getInstanceStorage()->layoutFile->path.string(), file.getFullPathName().toStdString());
-    // TODO(help panel): the HELP document reaches the help panel (helpFile set).
-    // TODO(preset panel): a preset file and a folder reach the preset import, not the layout.
+    EXPECT_EQ (storage.layoutFile, nullptr);
+    ASSERT_NE (storage.helpFile, nullptr);
+    EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
+    EXPECT_EQ (editor->helpPanel->entries.at ("sliderMix").title, "THE MIX");
 
-    file.getParentDirectory().deleteRecursively();
+    editor->filesDropped ({ layout.getFullPathName() }, 10, 10);
+    ASSERT_NE (storage.layoutFile, nullptr);
+    EXPECT_EQ (storage.layoutFile->path.string(), layout.getFullPathName().toStdString());
+    EXPECT_EQ (editor->getWidth(), 800) << "the layout's size, at the layout pass that follows the parse";
+    EXPECT_EQ (editor->getHeight(), 757);
+    EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
+
+    editor->filesDropped ({ neither.getFullPathName() }, 10, 10);
+    EXPECT_EQ (storage.layoutFile->path.string(), layout.getFullPathName().toStdString());
+    EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
+    // TODO(preset panel): a preset file and a folder reach the preset import, not the layout or the help.
+
+    help.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (EditorFixture, HelpPanelGetsTheLayoutsRegionsAndThePickersHoverKeys)
+{
+    // "Cart Solo" of "Cart2" hovers at (7, 31, 28, 36) inside the panel at (301, 233).
+    EXPECT_EQ (editor->helpPanel->hoverRegions.at ("Cart2-Cart Solo"), juce::Rectangle<int> (308, 264, 28, 36));
+    EXPECT_EQ (editor->helpPanel->hoverRegions.at ("sliderMix"), juce::Rectangle<int> (633, 0, 97, 88));
+
+    auto& tile = *editor->cartSelect->tiles.back();
+    tile.hoverText.emit (tile.getComponentID().toStdString());
+    EXPECT_EQ (editor->helpPanel->forcedKey, "Cart Select-THE MONKEYS PAW");
+    tile.hoverEnded.emit();
+    EXPECT_EQ (editor->helpPanel->forcedKey, "");
 }
 
 //==============================================================================

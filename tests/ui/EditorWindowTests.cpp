@@ -66,7 +66,7 @@ TEST_F (EditorFixture, ChildrenInStackingOrderWithTheirLayoutBounds)
         { "Preset Button", { 208, 6, 64, 18 }, true },
         { "Drag Preset", { 0, 0, 730, 664 }, false },
         { "Boring Area", { 0, 696, 730, 61 }, true },
-        // TODO(help panel): { "Help Panel", { 0, 0, 730, 664 }, false },
+        { "Help Panel", { 0, 0, 730, 664 }, false },
     };
 
     ASSERT_EQ (editor->getNumChildComponents(), (int) std::size (rows));
@@ -80,17 +80,26 @@ TEST_F (EditorFixture, ChildrenInStackingOrderWithTheirLayoutBounds)
     }
 }
 
-TEST_F (EditorFixture, SavesAHeadlessPicture)
+TEST_F (EditorFixture, SavesHeadlessPictures)
 {
-    for (int i = 0; i < 3; ++i)
-        editor->timerCallback();
+    auto save = [this] (const juce::String& name)
+    {
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        auto file = buildFolderFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    };
 
-    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = buildFolderFile ("editor-headless.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    editor->timerCallback();
+    save ("editor-headless.png");
+
+    // With the help shown, over the mix knob.
+    editor->contextMenuItemChosen (6);
+    ASSERT_TRUE (editor->helpPanel->isVisible());
+    editor->helpPanel->updateHelp ({ 680, 30 }, false);
+    save ("editor-headless-help.png");
 }
 
 TEST (EditorWindow, ProcessorCreatesAFixedSizeEditor)
