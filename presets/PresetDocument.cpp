@@ -1,0 +1,72 @@
+#include "presets/PresetDocument.h"
+
+#include <nlohmann/json.hpp>
+
+namespace
+{
+    using json = nlohmann::json;
+
+    constexpr const char* presetFileType = "PRESET";
+    constexpr const char* presetPluginName = "Wobblecrank";
+
+    std::optional<json> parseObject (const std::string& text)
+    {
+        auto doc = json::parse (text, nullptr, false);
+
+        if (doc.is_discarded() || ! doc.is_object())
+            return std::nullopt;
+
+        return doc;
+    }
+
+    bool hasString (const json& doc, const char* key, const char* expected)
+    {
+        const auto it = doc.find (key);
+        return it != doc.end() && it->is_string() && it->get_ref<const std::string&>() == expected;
+    }
+}
+
+std::string presetDocumentText (const PluginState& state)
+{
+    json doc;
+    doc["Data"] = state;
+    doc["FileType"] = presetFileType;
+    doc["Plugin"] = presetPluginName;
+    return doc.dump();
+}
+
+std::optional<PluginState> readPresetDocument (const std::string& text)
+{
+    try
+    {
+        const auto doc = parseObject (text);
+
+        if (! doc || ! hasString (*doc, "FileType", presetFileType) || ! hasString (*doc, "Plugin", presetPluginName))
+            return std::nullopt;
+
+        PluginState state;
+        const auto data = doc->find ("Data");
+        from_json (data != doc->end() ? *data : json(), state);
+        return state;
+    }
+    catch (...)
+    {
+        return std::nullopt;
+    }
+}
+
+bool isImportablePresetDocument (const std::string& text)
+{
+    try
+    {
+        if (text.empty() || text.front() != '{')
+            return false;
+
+        const auto doc = parseObject (text);
+        return doc && hasString (*doc, "FileType", presetFileType);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}

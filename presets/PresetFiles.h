@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+// File-system helpers of the preset folders. Symbolic links are never followed and
+// only plain files are read or copied, so a link loop, a link to a device or a named
+// pipe cannot make a scan or an import run away or hang.
+
+// ".gmipreset", matched without regard to case everywhere (drag, import, scan).
+bool hasPresetExtension (const juce::File& file);
+
+// A plain file: not a link, not a folder, pipe or device.
+bool isPlainFile (const juce::File& file);
+
+// The category of a sub-folder: its path below the tree folder, parts joined by "/".
+std::string categoryName (const juce::File& folder, const juce::File& treeFolder);
+
+// The scan's sort orders: lower-cased text compared by character codes, a prefix first.
+bool compareCategoryFolders (const std::string& categoryA, const std::string& categoryB);
+bool comparePresetFiles (const juce::File& a, const juce::File& b);
+
+// Every sub-folder below the tree folder at any depth, hidden ones included, in
+// category order.
+std::vector<juce::File> findCategoryFolders (const juce::File& treeFolder);
+
+// The preset files directly inside a folder, hidden ones included, in file order.
+std::vector<juce::File> findPresetFiles (const juce::File& folder);
+
+// Whether any preset file lies in the folder or below it.
+bool containsPresetFiles (const juce::File& folder);
+
+// The whole content of a plain file; empty when it cannot be read.
+std::string readPlainFile (const juce::File& file);
+
+// Both write a temporary file beside the target and then move it into place, so a
+// failure (a full disk, a source that cannot be read) leaves an existing target as it was.
+bool replaceFileContent (const juce::File& target, const std::string& content);
+bool copyFileSafely (const juce::File& source, const juce::File& target);
+
+// Copies a folder's plain files and sub-folders into target, overwriting files of the
+// same names; stops at the first failure.
+bool copyFolder (const juce::File& source, const juce::File& target);

@@ -1,0 +1,156 @@
+// Listing, sorting, reading and copying in the preset folders.
+
+#include "PresetTestSupport.h"
+
+#include "presets/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PresetTestSupport;
+
+namespace
+{
+    std::vector<std::string> categoriesOf (const juce::File& tree)
+    {
+        std::vector<std::string> names;
+        for (const auto& folder : findCategoryFolders (tree))
+            names.push_back (categoryName (folder, tree));
+        return names;
+    }
+
+    std::vector<std::string> fileNamesOf (const std::vector<juce::File>& files)
+    {
+        std::vector<std::string> names;
+        for (const auto& file : files)
+            names.push_back (file.getFileName().toStdString());
+        return names;
+    }
+
+    void makeLink (const juce::File& link, const juce::File& target)
+    {
+        ASSERT_EQ (symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    }
+
+    using Names = std::vector<std::string>;
+}
+
+TEST (PresetFiles, CategoryOrderIgnoresCaseAndPutsPrefixesFirst)
+{
+    EXPECT_TRUE (compareCategoryFolders ("Bass", "Bass/Dirty"));
+    EXPECT_TRUE (compareCategoryFolders ("bass dirty", "bass/dirty"));     // a blank sorts before "/"
+    EXPECT_TRUE (compareCategoryFolders ("alpha", "Beta"));
+    EXPECT_TRUE (compareCategoryFolders ("Alpha", "beta"));
+    EXPECT_FALSE (compareCategoryFolders ("Bass", "Bass"));
+
+    EXPECT_TRUE (comparePresetFiles (juce::File ("/x/a.gmipreset"), juce::File ("/x/B.gmipreset")));
+    EXPECT_FALSE (comparePresetFiles (juce::File ("/x/B.gmipreset"), juce::File ("/x/a.gmipreset")));
+    EXPECT_TRUE (comparePresetFiles (juce::File ("/x/ab c.gmipreset"), juce::File ("/x/ab.gmipreset")));   // names compare with their extension
+}
+
+TEST (PresetFiles, CategoriesAreEverySubFolderInOrder)
+{
+    TemporaryFolder tree;
+    for (const auto* path : { "Bass/Dirty", "bass dirty", "Lead", ".hidden", "Empty", "Bass/Clean/Deep" })
+        (tree / path).createDirectory();
+
+    EXPECT_EQ (categoriesOf (tree.folder),
+               (Names { ".hidden", "Bass", "bass dirty", "Bass/Clean", "Bass/Clean/Deep", "Bass/Dirty", "Empty", "Lead" }));
+}
+
+TEST (PresetFiles, LinksAreNotFollowed)
+{
+    TemporaryFolder tree;
+    (tree / "Real/Inner").createDirectory();
+    makeLink (tree / "Real/Loop", tree.folder);                 // a cycle back to the tree
+    makeLink (tree / "Elsewhere", tree / "Real");
+    writeFile (tree / "Real/p.gmipreset", "{}");
+    makeLink (tree / "Real/linked.gmipreset", tree / "Real/p.gmipreset");
+
+    EXPECT_EQ (categoriesOf (tree.folder), (Names { "Real", "Real/Inner" }));
+    EXPECT_EQ (fileNamesOf (findPresetFiles (tree / "Real")), (Names { "p.gmipreset" }));
+
+    TemporaryFolder target;
+    ASSERT_TRUE (copyFolder (tree / "Real", target / "Copy"));
+    EXPECT_TRUE ((target / "Copy/p.gmipreset").existsAsFile());
+    EXPECT_TRUE ((target / "Copy/Inner").isDirectory());
+    EXPECT_FALSE ((target / "Copy/Loop").exists());
+    EXPECT_FALSE ((target / "Copy/linked.gmipreset").exists());
+}
+
+TEST (PresetFiles, PresetFilesMatchTheExtensionInAnyCase)
+{
+    TemporaryFolder folder;
+    for (const auto* name : { "B.gmipreset", "a.gmipreset", "Shout.GMIPRESET", ".hidden.gmipreset",
+                              "notes.txt", "almost.gmipreset.bak", "Sub/deeper.gmipreset" })
+        writeFile (folder / name, "{}");
+
+    ASSERT_EQ (mkfifo ((folder / "pipe.gmipreset").getFullPathName().toRawUTF8(), 0600), 0);   // must not hang the scan
+
+    EXPECT_EQ (fileNamesOf (findPresetFiles (folder.folder)),
+               (Names { ".hidden.gmipreset", "a.gmipreset", "B.gmipreset", "Shout.GMIPRESET" }));
+    EXPECT_TRUE (containsPresetFiles (folder.folder));
+
+    TemporaryFolder onlyDeep;
+    writeFile (onlyDeep / "Sub/Deeper/x.GmiPreset", "{}");
+    writeFile (onlyDeep / "readme.txt", "{}");
+    EXPECT_TRUE (containsPresetFiles (onlyDeep.folder));
+
+    TemporaryFolder none;
+    writeFile (none / "Sub/readme.txt", "{}");
+    EXPECT_FALSE (containsPresetFiles (none.folder));
+    EXPECT_EQ (readPlainFile (folder / "pipe.gmipreset"), "");
+}
+
+TEST (PresetFiles, ReplacingAFileKeepsTheOldOneWhenTheWriteFails)
+{
+    TemporaryFolder folder;
+    const auto target = folder / "keep.gmipreset";
+    ASSERT_TRUE (writeFile (target, "old"));
+    const std::string big (4096, 'x');
+
+    {
+        FileSizeLimit fullDisk (1000);
+        EXPECT_FALSE (replaceFileContent (target, big));
+        EXPECT_FALSE (copyFileSafely (folder / "big-source", target));   // a source that does not exist
+    }
+
+    ASSERT_TRUE (writeFile (folder / "big-source", big));
+
+    {
+        FileSizeLimit fullDisk (1000);
+        EXPECT_FALSE (copyFileSafely (folder / "big-source", target));
+    }
+
+    EXPECT_EQ (fileContent (target), "old");
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file is left behind";
+
+    EXPECT_TRUE (replaceFileContent (target, "new"));
+    EXPECT_EQ (fileContent (target), "new");
+    EXPECT_TRUE (copyFileSafely (folder / "big-source", target));
+    EXPECT_EQ (fileContent (target), big);
+    EXPECT_TRUE (copyFileSafely (target, target));
+    EXPECT_EQ (fileContent (target), big);
+}
+
+TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
+{
+    TemporaryFolder source, target;
+    writeFile (source / "Pack/a.gmipreset", "new a");
+    writeFile (source / "Pack/readme.txt", "docs");
+    writeFile (source / "Pack/Sub/b.gmipreset", "new b");
+    writeFile (target / "Pack/a.gmipreset", "old a");
+    writeFile (target / "Pack/mine.gmipreset", "mine");
+
+    ASSERT_TRUE (copyFolder (source / "Pack", target / "Pack"));
+    EXPECT_EQ (fileContent (target / "Pack/a.gmipreset"), "new a");
+    EXPECT_EQ (fileContent (target / "Pack/readme.txt"), "docs");
+    EXPECT_EQ (fileContent (target / "Pack/Sub/b.gmipreset"), "new b");
+    EXPECT_EQ (fileContent (target / "Pack/mine.gmipreset"), "mine");
+
+    writeFile (target / "Blocked", "a file where the folder would go");
+    EXPECT_FALSE (copyFolder (source / "Pack", target / "Blocked"));
+    EXPECT_FALSE (copyFolder (source / "Missing", target / "Missing"));
+}

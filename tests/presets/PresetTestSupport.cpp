@@ -1,0 +1,63 @@
+#include "PresetTestSupport.h"
+
+#include "carts/BitBoy.h"
+#include "carts/MonkeyCart.h"
+#include "carts/TiltCart.h"
+
+#include <gtest/gtest.h>
+
+namespace PresetTestSupport
+{
+    PluginState distinctiveState()
+    {
+        PluginState s;
+        s.mix = 37.5f;
+        s.inputGain = -4.25f;
+        s.outputGain = 0.1f;   // not exact in binary: must survive the text form
+        s.freq = 1234.5f;
+        s.cartTypeIds = { MonkeyCart::typeId, BitBoy::typeId, TiltCart::typeId };
+        s.sigFlow = 2;
+        s.sigFlow2 = 3;
+        s.paramA = { 1.0f, 2.0f, 3.0f };
+        s.paramB = { 4.0f, 5.0f, 6.0f };
+        s.paramC = { 7.0f, 8.0f, 9.0f };
+        s.preFilter = 1;
+        s.filterType = 1;
+        s.feedback = -12.0f;
+        s.feedbackTime = 33.0f;
+        s.feedbackDrive = 44.0f;
+        s.lowBand = { 100.0f, 200.0f, 300.0f };
+        s.highBand = { 1000.0f, 2000.0f, 3000.0f };
+        s.postLimiter = 0;
+        s.bandModes = { 0, 1, 2, 2, 1, 0, 1, 1, 2 };
+        s.sigFlowInvert = 1;
+        return s;
+    }
+
+    const char* const defaultPresetText =
+        R"({"Data":{"A1Param":50.0,"A2Param":50.0,"A3Param":50.0,"B1Param":50.0,"B2Param":50.0,"B3Param":50.0,)"
+        R"("C1Param":50.0,"C2Param":50.0,"C3Param":50.0,"Cart0Band0Mode":0,"Cart0Band1Mode":0,"Cart0Band2Mode":0,)"
+        R"("Cart1":16508643822084518195,"Cart1Band0Mode":0,"Cart1Band1Mode":0,"Cart1Band2Mode":0,"Cart2":0,)"
+        R"("Cart2Band0Mode":0,"Cart2Band1Mode":0,"Cart2Band2Mode":0,"Cart3":0,"Feedback":-24.0,"Feedback Drive":0.0,)"
+        R"("Feedback Time":1.0,"FilterPre":0,"FilterType":0,"Freq":20000.0,"HighBand1":2000.0,"HighBand2":2000.0,)"
+        R"("HighBand3":2000.0,"Input Gain":7.152557373046875e-07,"Limiter":1,"LowBand1":151.0,"LowBand2":151.0,)"
+        R"("LowBand3":151.0,"Mix":100.0,"Output Gain":3.5762786865234375e-07,"Signal Flow":0,"Signal Flow 2":0},)"
+        R"("FileType":"PRESET","Plugin":"Wobblecrank"})";
+}
+
+namespace
+{
+    // No test of this program may reach the real Documents folder: HOME points at a
+    // throw-away folder for the whole run, before anything resolves it.
+    class ThrowAwayHome : public ::testing::Environment
+    {
+    public:
+        void SetUp() override    { home = std::make_unique<PresetTestSupport::TemporaryHome>(); }
+        void TearDown() override { home.reset(); }
+
+    private:
+        std::unique_ptr<PresetTestSupport::TemporaryHome> home;
+    };
+
+    [[maybe_unused]] auto* const throwAwayHome = ::testing::AddGlobalTestEnvironment (new ThrowAwayHome());
+}

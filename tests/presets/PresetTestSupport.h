@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/PluginState.h"
+
+#include <juce_core/juce_core.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+
+namespace PresetTestSupport
+{
+    // A fresh folder under the system's temporary folder, deleted with everything in it
+    // (links are deleted, not followed).
+    class TemporaryFolder
+    {
+    public:
+        TemporaryFolder()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("wobblecrank-presets-", {}, false))
+        {
+            folder.createDirectory();
+        }
+
+        ~TemporaryFolder() { folder.deleteRecursively (false); }
+
+        juce::File operator/ (const char* relativePath) const { return folder.getChildFile (relativePath); }
+
+        const juce::File folder;
+    };
+
+    // Points HOME at a temporary folder while it lives, so the Documents folder that
+    // JUCE resolves (and with it the presets root) is a throw-away one.
+    class TemporaryHome
+    {
+    public:
+        TemporaryHome()
+        {
+            if (const char* previous = std::getenv ("HOME"))
+                previousHome = previous;
+
+            setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~TemporaryHome() { setenv ("HOME", previousHome.c_str(), 1); }
+
+        juce::File presetsRoot() const { return home / "Documents/Grelkmoor/Wobblecrank/presets"; }
+        juce::File user() const        { return presetsRoot().getChildFile ("User"); }
+        juce::File factory() const     { return presetsRoot().getChildFile ("Factory"); }
+
+        TemporaryFolder home;
+
+    private:
+        std::string previousHome;
+    };
+
+    // While it lives, writes past the given size fail as they would on a full disk
+    // (permissions cannot be used: the tests may run as root).
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previous);
+            auto limited = previous;
+            limited.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    inline bool writeFile (const juce::File& file, const std::string& content)
+    {
+        file.getParentDirectory().createDirectory();
+        return file.replaceWithData (content.data(), content.size());
+    }
+
+    inline std::string fileContent (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
+    // A record whose every field differs from the defaults and from each other.
+    PluginState distinctiveState();
+
+    // The default preset document, byte for byte.
+    extern const char* const defaultPresetText;
+}
