@@ -139,6 +139,13 @@ bool containsPresetFiles (const juce::File& folder)
     return false;
 }
 
+juce::File canonicalFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto resolved = fs::weakly_canonical (fs::path (file.getFullPathName().toStdString()), error);
+    return error ? file : juce::File (juce::String::fromUTF8 (resolved.string().c_str()));
+}
+
 std::string readPlainFile (const juce::File& file)
 {
     juce::MemoryBlock data;

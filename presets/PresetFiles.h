@@ -32,6 +32,9 @@ std::vector<juce::File> findPresetFiles (const juce::File& folder);
 // Whether any preset file lies in the folder or below it.
 bool containsPresetFiles (const juce::File& folder);
 
+// The file with every link in its path resolved, and "." and ".." removed.
+juce::File canonicalFile (const juce::File& file);
+
 // The whole content of a plain file; empty when it cannot be read.
 std::string readPlainFile (const juce::File& file);
 

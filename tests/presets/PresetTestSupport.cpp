@@ -43,6 +43,30 @@ namespace PresetTestSupport
         R"("HighBand3":2000.0,"Input Gain":7.152557373046875e-07,"Limiter":1,"LowBand1":151.0,"LowBand2":151.0,)"
         R"("LowBand3":151.0,"Mix":100.0,"Output Gain":3.5762786865234375e-07,"Signal Flow":0,"Signal Flow 2":0},)"
         R"("FileType":"PRESET","Plugin":"Wobblecrank"})";
+
+    const std::vector<std::string>& factoryPresetFileNames()
+    {
+        static const std::vector<std::string> names = []
+        {
+            std::vector<std::string> result;
+
+            for (const auto* name : { "$$-default-$$", "AAA Thick Juice", "ButterMyBeloved", "Cheap Radio", "Debt to the Hat Man",
+                                      "Direct Message Transmission", "Dishonerable Erectile Discharge", "EngineFailure",
+                                      "Fuzzalope", "GentleBiting", "Inside Out Centaur", "VoiceOfGod", "Wide Bit",
+                                      "application denied", "ass to ass", "beyond hope", "clearly padding the list",
+                                      "consciousness dysphoria", "dead ringer", "death to life", "destroy", "ear lava injection",
+                                      "extinction level event", "fecal tactician", "food poisoning (not fetish)",
+                                      "food poisoning fetish", "fried to death", "invite the violence", "legalize murder",
+                                      "most dangerous game", "pass out time", "peace and quiet", "recreational brain surgery",
+                                      "serpent of the beam", "to gently caress", "took too much", "undata scramble",
+                                      "unstable corrosive", "valid crash-out", "void patrol", "world as we know it" })
+                result.push_back (std::string (name) + ".gmipreset");
+
+            return result;
+        }();
+
+        return names;
+    }
 }
 
 namespace

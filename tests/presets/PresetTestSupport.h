@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace PresetTestSupport
 {
@@ -98,4 +99,7 @@ namespace PresetTestSupport
 
     // The default preset document, byte for byte.
     extern const char* const defaultPresetText;
+
+    // The file names of the factory archive's entries, in archive order.
+    const std::vector<std::string>& factoryPresetFileNames();
 }

@@ -1,0 +1,121 @@
+#include "presets/PresetTreeView.h"
+
+#include "presets/CategoryTreeItem.h"
+#include "presets/PresetTreeItem.h"
+
+PresetTreeView::PresetTreeView()
+{
+    lookAndFeel.closedTriangleColour = juce::Colour (77, 238, 207);
+    lookAndFeel.openTriangleColour = juce::Colour (253, 248, 83);
+
+    addAndMakeVisible (tree);
+    makeNewRoot();
+    tree.setLookAndFeel (&lookAndFeel);
+}
+
+PresetTreeView::~PresetTreeView()
+{
+    tree.deleteRootItem();
+    tree.setLookAndFeel (nullptr);
+}
+
+void PresetTreeView::makeNewRoot()
+{
+    tree.setRootItem (new CategoryTreeItem ("Root"));
+    tree.setRootItemVisible (false);
+}
+
+void PresetTreeView::addCategory (const std::string& name)
+{
+    if (categoryIndex.count (name) != 0)
+        return;
+
+    auto* root = tree.getRootItem();
+    auto* item = new CategoryTreeItem (name);
+    item->opennessChanged.connect (this, &PresetTreeView::forwardContentChanged);
+    item->selectedByKeyboard.connect (this, &PresetTreeView::selectNextRow);
+    root->addSubItem (item);
+    categoryIndex[name] = root->getNumSubItems() - 1;
+}
+
+void PresetTreeView::addPreset (const std::string& category, const std::string& name, const std::string& path, bool inCategory)
+{
+    auto* parent = tree.getRootItem();
+
+    if (inCategory)
+    {
+        addCategory (category);
+        parent = parent->getSubItem (categoryIndex.at (category));
+    }
+
+    auto* item = new PresetTreeItem (name, path);
+    item->presetChosen.connect (this, &PresetTreeView::forwardPresetChosen);
+    item->updateRequested.connect (this, &PresetTreeView::forwardUpdateRequested);
+    parent->addSubItem (item);
+}
+
+void PresetTreeView::clearTree()
+{
+    tree.deleteRootItem();
+    makeNewRoot();
+    categoryIndex.clear();
+}
+
+void PresetTreeView::clearSelection()
+{
+    tree.clearSelectedItems();
+}
+
+void PresetTreeView::saveOpenness (std::set<std::string>& openCategories) const
+{
+    for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+        if (auto* category = dynamic_cast<CategoryTreeItem*> (tree.getItemOnRow (row)))
+            if (category->isOpen())
+                openCategories.insert (category->getName());
+}
+
+void PresetTreeView::restoreOpenness (const std::set<std::string>& openCategories)
+{
+    auto* root = tree.getRootItem();
+
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        if (auto* category = dynamic_cast<CategoryTreeItem*> (root->getSubItem (i)))
+            category->setOpen (openCategories.count (category->getName()) != 0);
+}
+
+int PresetTreeView::getTotalHeight() const
+{
+    int height = 0;
+
+    for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+        height += tree.getItemOnRow (row)->getItemHeight();
+
+    return height;
+}
+
+void PresetTreeView::resized()
+{
+    tree.setBounds (getLocalBounds());
+}
+
+void PresetTreeView::forwardPresetChosen (std::string path)
+{
+    presetChosen.emit (std::move (path));
+}
+
+void PresetTreeView::forwardUpdateRequested (std::string path)
+{
+    updateRequested.emit (std::move (path));
+}
+
+void PresetTreeView::forwardContentChanged()
+{
+    contentChanged.emit();
+}
+
+void PresetTreeView::selectNextRow()
+{
+    if (auto* selected = tree.getSelectedItem (0))
+        if (auto* next = tree.getItemOnRow (selected->getRowNumberInTree() + 1))
+            next->setSelected (true, true);
+}

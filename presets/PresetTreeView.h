@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/LookAndFeel_Grelkmoor.h"
+#include "ui/Signals.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+// One preset tree (User or Factory): categories as direct children of an invisible
+// root, in the order they were added, then the presets that belong to no category.
+class PresetTreeView : public juce::Component,
+                       public Signals::Trackable
+{
+public:
+    PresetTreeView();
+    ~PresetTreeView() override;
+
+    void addCategory (const std::string& name);
+    void addPreset (const std::string& category, const std::string& name, const std::string& path, bool inCategory);
+    void clearTree();
+    void clearSelection();
+
+    // The names of the open categories, and back: the only view state that a rescan keeps.
+    void saveOpenness (std::set<std::string>& openCategories) const;
+    void restoreOpenness (const std::set<std::string>& openCategories);
+
+    // 23 pixels per row that the tree shows.
+    int getTotalHeight() const;
+
+    void resized() override;
+
+    juce::TreeView& getTree() noexcept { return tree; }
+
+    // Slots of the tree's items.
+    void forwardPresetChosen (std::string path);
+    void forwardUpdateRequested (std::string path);
+    void forwardContentChanged();
+    void selectNextRow();
+
+    Signals::Signal<void (std::string)> presetChosen;
+    Signals::Signal<void (std::string)> updateRequested;
+    Signals::Signal<void()> contentChanged;
+
+private:
+    void makeNewRoot();
+
+    LookAndFeel_Grelkmoor lookAndFeel;   // outlives the tree
+    juce::TreeView tree;
+    std::unordered_map<std::string, int> categoryIndex;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTreeView)
+};

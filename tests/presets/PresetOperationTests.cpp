@@ -1,0 +1,249 @@
+// Saving, loading, updating and importing presets.
+
+#include "PresetPanelTestSupport.h"
+
+#include <unistd.h>
+
+using namespace PresetTestSupport;
+
+namespace
+{
+    // A state that every parameter holds exactly (values on the parameters' 0.01 grid,
+    // exact in binary), with three effect carts.
+    PluginState exactState()
+    {
+        auto s = distinctiveState();
+        s.outputGain = -2.5f;
+        return s;
+    }
+
+    std::string presetText (float mix, const char* plugin = "Wobblecrank")
+    {
+        PluginState state;
+        state.mix = mix;
+        auto text = presetDocumentText (state);
+        const std::string ours = "\"Wobblecrank\"";
+        return text.replace (text.find (ours), ours.size(), std::string ("\"") + plugin + "\"");
+    }
+}
+
+class PresetOperations : public PresetPanel
+{
+protected:
+    PresetOperations() { manager.refresh(); }
+
+    void loadIntoProcessor (const PluginState& state)
+    {
+        const auto bytes = state.toBytes();
+        processor.setStateInformation (bytes.data(), (int) bytes.size());
+        runAudio();
+    }
+
+    TemporaryFolder outside;
+};
+
+TEST_F (PresetOperations, SavedPresetLoadsBackEqualInEveryField)
+{
+    processor.prepareToPlay (48000.0, 64);
+    loadIntoProcessor (exactState());
+    const auto saved = processorState();
+    ASSERT_EQ (saved, exactState());
+
+    const auto file = home.user().getChildFile ("Saved.gmipreset");
+    manager.fileToSave = file;
+    manager.buttonClicked (&manager.getPresetAddButton());
+
+    EXPECT_EQ (manager.dialogFolder, home.user());
+    ASSERT_EQ (manager.getPresetCache().count (pathOf (file)), 1u) << "the save rescans";
+    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, saved);
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Saved" }));
+    EXPECT_EQ (fileContent (file), presetDocumentText (saved)) << "one line, no byte-order mark, no line end";
+
+    loadIntoProcessor (PluginState());
+    manager.loadPreset (pathOf (file));
+    runAudio();
+    EXPECT_EQ (processorState(), saved);
+}
+
+TEST_F (PresetOperations, SaveDialogAndFolderButton)
+{
+    manager.fileToSave = juce::File();   // cancelled
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset" }));
+
+    // A file that cannot be written is not a save: nothing is listed.
+    manager.fileToSave = home.user().getChildFile ("Missing Folder/x.gmipreset");
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_FALSE (manager.fileToSave.exists());
+    EXPECT_FALSE (manager.writePreset ("relative.gmipreset"));
+
+    manager.buttonClicked (&manager.getFolderAddButton());
+    EXPECT_EQ (manager.revealed, juce::Array<juce::File> { home.user() });
+}
+
+TEST_F (PresetOperations, LoadIgnoresPathsThatAreNotListed)
+{
+    processor.mixParam->setValueNotifyingHost (0.25f);
+    manager.loadPreset (pathOf (home.user().getChildFile ("Nowhere.gmipreset")));
+    manager.updatePresetToCurrent (pathOf (home.user().getChildFile ("Nowhere.gmipreset")));
+    EXPECT_EQ (processorState().mix, 25.0f);
+    EXPECT_FALSE (home.user().getChildFile ("Nowhere.gmipreset").exists());
+}
+
+TEST_F (PresetOperations, UpdateToCurrentRewritesTheFileAndTheCache)
+{
+    const auto file = home.user().getChildFile ("Mine.gmipreset");
+    writePreset (file, exactState());
+    manager.refresh();
+    findItem<PresetTreeItem> (userTree(), "Mine")->setSelected (true, true);
+
+    processor.mixParam->setValueNotifyingHost (0.25f);
+    const auto current = processorState();
+    ASSERT_NE (current, exactState());
+
+    findItem<PresetTreeItem> (userTree(), "Mine")->updateRequested.emit (pathOf (file));   // "Update To Current"
+
+    EXPECT_EQ (readPresetDocument (fileContent (file)), current);
+    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, current);
+    EXPECT_TRUE (findItem<PresetTreeItem> (userTree(), "Mine")->isSelected()) << "nothing is rescanned";
+
+    // A factory preset is never overwritten.
+    const auto factoryFile = home.factory().getChildFile ("destroy.gmipreset");
+    const auto factoryBefore = fileContent (factoryFile);
+    findItem<PresetTreeItem> (factoryTree(), "destroy")->updateRequested.emit (pathOf (factoryFile));
+    EXPECT_EQ (fileContent (factoryFile), factoryBefore);
+    EXPECT_NE (manager.getPresetCache().at (pathOf (factoryFile)).state, current);
+}
+
+TEST_F (PresetOperations, FailedUpdateChangesNeitherFileNorCache)
+{
+    const auto file = home.user().getChildFile ("Mine.gmipreset");
+    writePreset (file, exactState());
+    manager.refresh();
+    const auto before = fileContent (file);
+
+    processor.mixParam->setValueNotifyingHost (0.25f);
+
+    {
+        FileSizeLimit fullDisk (100);
+        manager.updatePresetToCurrent (pathOf (file));
+    }
+
+    EXPECT_EQ (fileContent (file), before);
+    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, exactState());
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset", "Mine.gmipreset" })) << "no temporary file is left";
+
+    // Loading it later applies what the file holds.
+    manager.loadPreset (pathOf (file));
+    EXPECT_EQ (processorState().mix, exactState().mix);
+}
+
+TEST_F (PresetOperations, ImportingAPresetFileCopiesItIntoImported)
+{
+    const auto dropped = outside / "Dropped.gmipreset";
+    writeFile (dropped, presetText (33.0f));
+    writeFile (outside / "Shout.GMIPRESET", presetText (34.0f));
+    writeFile (outside / "Alien.gmipreset", presetText (35.0f, "Otherplug"));
+
+    EXPECT_TRUE (manager.importFiles ({ dropped.getFullPathName() }));
+    EXPECT_EQ (fileContent (home.user().getChildFile ("Imported/Dropped.gmipreset")), presetText (33.0f));
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "Imported/", "Imported/Dropped", "$$-default-$$" }));
+
+    // The extension in capitals is a preset too; another plug-in's preset is copied but not listed.
+    EXPECT_TRUE (manager.importFiles ({ (outside / "Shout.GMIPRESET").getFullPathName(), (outside / "Alien.gmipreset").getFullPathName() }));
+    EXPECT_TRUE (home.user().getChildFile ("Imported/Alien.gmipreset").existsAsFile());
+    EXPECT_EQ (listingOf (userTree()),
+               (std::vector<std::string> { "Imported/", "Imported/Dropped", "Imported/Shout", "$$-default-$$" }));
+}
+
+TEST_F (PresetOperations, ImportRefusesFilesThatAreNotPresets)
+{
+    writeFile (outside / "empty.gmipreset", "");
+    writeFile (outside / "bom.gmipreset", "\xEF\xBB\xBF" + presetText (1.0f));
+    writeFile (outside / "blank.gmipreset", " " + presetText (1.0f));
+    writeFile (outside / "layout.gmipreset", R"({"FileType":"LAYOUT"})");
+    writeFile (outside / "notes.txt", presetText (1.0f));
+    ASSERT_EQ (mkfifo ((outside / "pipe.gmipreset").getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::StringArray drops;
+    for (const auto* name : { "empty.gmipreset", "bom.gmipreset", "blank.gmipreset", "layout.gmipreset", "notes.txt",
+                              "pipe.gmipreset", "missing.gmipreset" })
+        drops.add ((outside / name).getFullPathName());
+    drops.add ("");
+    drops.add ("relative/path.gmipreset");
+
+    EXPECT_FALSE (manager.importFiles (drops));
+    EXPECT_FALSE (manager.importFiles ({}));
+    EXPECT_FALSE (home.user().getChildFile ("Imported").exists());
+}
+
+TEST_F (PresetOperations, ImportReplacesSameNamedPresetsButNeverLosesOne)
+{
+    const auto existing = home.user().getChildFile ("Imported/Same.gmipreset");
+    writeFile (existing, presetText (10.0f));
+
+    // A bigger replacement whose copy fails (the disk fills up) leaves the old one.
+    auto bigger = presetText (20.0f);
+    bigger += std::string (4000, ' ');
+    writeFile (outside / "Same.gmipreset", bigger);
+
+    {
+        FileSizeLimit fullDisk (1000);
+        EXPECT_FALSE (manager.importFiles ({ (outside / "Same.gmipreset").getFullPathName() }));
+    }
+
+    EXPECT_EQ (fileContent (existing), presetText (10.0f));
+    EXPECT_EQ (fileNamesIn (existing.getParentDirectory()), (std::vector<std::string> { "Same.gmipreset" }));
+
+    EXPECT_TRUE (manager.importFiles ({ (outside / "Same.gmipreset").getFullPathName() }));
+    EXPECT_EQ (fileContent (existing), bigger);
+
+    // Dropping a preset that already is the imported one keeps it as it is.
+    EXPECT_TRUE (manager.importFiles ({ existing.getFullPathName() }));
+    EXPECT_EQ (fileContent (existing), bigger);
+}
+
+TEST_F (PresetOperations, ImportingAFolderCopiesAllOfItAsCategories)
+{
+    writeFile (outside / "Pack/a.gmipreset", presetText (1.0f));
+    writeFile (outside / "Pack/readme.txt", "read me");
+    writeFile (outside / "Pack/Sub/b.gmipreset", presetText (2.0f));
+    ASSERT_EQ (symlink (outside.folder.getFullPathName().toRawUTF8(), (outside / "Pack/Sub/loop").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_TRUE (manager.importFiles ({ (outside / "Pack").getFullPathName() }));
+    EXPECT_EQ (fileContent (home.user().getChildFile ("Pack/readme.txt")), "read me");
+    EXPECT_FALSE (home.user().getChildFile ("Pack/Sub/loop").exists()) << "links are not followed";
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "Pack/", "Pack/a", "Pack/Sub/", "Pack/Sub/b", "$$-default-$$" }));
+}
+
+TEST_F (PresetOperations, ImportRefusesFoldersThatWouldCopyIntoThemselves)
+{
+    writeFile (home.user().getChildFile ("Bass/b.gmipreset"), presetText (1.0f));
+    writeFile (home.user().getChildFile ("Imported/i.gmipreset"), presetText (2.0f));
+    ASSERT_EQ (symlink (home.user().getFullPathName().toRawUTF8(), (outside / "UserLink").getFullPathName().toRawUTF8()), 0);
+    manager.refresh();
+    const auto listingBefore = listingOf (userTree());
+
+    const juce::File refused[] = {
+        home.user(),
+        home.presetsRoot(),
+        home.presetsRoot().getParentDirectory(),
+        home.home / "Documents",
+        home.home.folder,
+        home.user().getChildFile ("Bass"),        // would be copied onto itself
+        home.user().getChildFile ("Imported"),
+        outside / "UserLink",                     // the User folder under another name
+        home.user().getChildFile ("Bass/../Bass"),
+    };
+
+    for (const auto& folder : refused)
+        EXPECT_FALSE (manager.importFiles ({ folder.getFullPathName() })) << folder.getFullPathName();
+
+    EXPECT_EQ (listingOf (userTree()), listingBefore);
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset", "Bass", "Imported" }));
+
+    // A folder below a category is a new category of its own.
+    writeFile (home.user().getChildFile ("Bass/Deep/d.gmipreset"), presetText (3.0f));
+    EXPECT_TRUE (manager.importFiles ({ home.user().getChildFile ("Bass/Deep").getFullPathName() }));
+    EXPECT_TRUE (home.user().getChildFile ("Deep/d.gmipreset").existsAsFile());
+}

@@ -1,0 +1,119 @@
+// Scanning the preset folders: the factory install, categories, sort orders, skipped files.
+
+#include "PresetPanelTestSupport.h"
+
+#include <set>
+
+using namespace PresetTestSupport;
+
+namespace
+{
+    std::string withoutExtension (std::string fileName)
+    {
+        return fileName.substr (0, fileName.rfind ('.'));
+    }
+
+    std::string lowerAscii (std::string text)
+    {
+        for (auto& c : text)
+            c = (char) std::tolower ((unsigned char) c);
+        return text;
+    }
+
+    PluginState stateWithMix (float mix)
+    {
+        PluginState state;
+        state.mix = mix;
+        return state;
+    }
+}
+
+TEST_F (PresetPanel, FirstScanOfAnEmptyHomeInstallsTheFactoryAndTheDefault)
+{
+    manager.refresh();
+
+    auto expectedFactory = factoryPresetFileNames();
+    std::sort (expectedFactory.begin(), expectedFactory.end());
+    EXPECT_EQ (fileNamesIn (home.factory()), expectedFactory);
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset" }));
+
+    // The default preset, byte for byte: one line, sorted keys, no BOM, no final line end.
+    EXPECT_EQ (fileContent (home.user().getChildFile ("$$-default-$$.gmipreset")), defaultPresetText);
+    EXPECT_EQ (fileContent (home.factory().getChildFile ("$$-default-$$.gmipreset")), defaultPresetText);
+
+    // Listed in file-name order, case ignored, under no category.
+    auto expectedNames = factoryPresetFileNames();
+    std::sort (expectedNames.begin(), expectedNames.end(), [] (const auto& a, const auto& b) { return lowerAscii (a) < lowerAscii (b); });
+    std::transform (expectedNames.begin(), expectedNames.end(), expectedNames.begin(), withoutExtension);
+
+    EXPECT_EQ (listingOf (factoryTree()), expectedNames);
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$" }));
+    EXPECT_EQ (manager.getPresetCache().size(), 42u);
+}
+
+TEST_F (PresetPanel, InstallNeverOverwritesAndOnlyFillsEmptyTrees)
+{
+    manager.refresh();
+
+    const auto userDefault = home.user().getChildFile ("$$-default-$$.gmipreset");
+    ASSERT_TRUE (writeFile (home.factory().getChildFile ("destroy.gmipreset"), presetDocumentText (stateWithMix (1.0f))));
+    ASSERT_TRUE (home.factory().getChildFile ("Fuzzalope.gmipreset").deleteFile());
+    ASSERT_TRUE (writeFile (userDefault, presetDocumentText (stateWithMix (2.0f))));
+
+    manager.refresh();
+    EXPECT_EQ (fileContent (home.factory().getChildFile ("destroy.gmipreset")), presetDocumentText (stateWithMix (1.0f)));
+    EXPECT_FALSE (home.factory().getChildFile ("Fuzzalope.gmipreset").exists()) << "a Factory that holds presets is left alone";
+    EXPECT_EQ (fileContent (userDefault), presetDocumentText (stateWithMix (2.0f)));
+
+    // A User tree whose only preset lies in a sub-folder gets nothing...
+    ASSERT_TRUE (userDefault.deleteFile());
+    ASSERT_TRUE (writeFile (home.user().getChildFile ("Sub/only.gmipreset"), presetDocumentText (stateWithMix (3.0f))));
+    manager.refresh();
+    EXPECT_FALSE (userDefault.exists());
+
+    // ... and one without any preset at any depth gets the default back.
+    ASSERT_TRUE (home.user().getChildFile ("Sub/only.gmipreset").deleteFile());
+    ASSERT_TRUE (writeFile (home.user().getChildFile ("Sub/notes.txt"), "not a preset"));
+    manager.refresh();
+    EXPECT_EQ (fileContent (userDefault), defaultPresetText);
+
+    // An extension in capitals counts as a preset: the Factory stays as it is.
+    for (const auto& file : home.factory().findChildFiles (juce::File::findFiles, false, "*.gmipreset"))
+        ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (writeFile (home.factory().getChildFile ("Kept/LOUD.GMIPRESET"), presetDocumentText (stateWithMix (4.0f))));
+    manager.refresh();
+    EXPECT_EQ (fileNamesIn (home.factory()), (std::vector<std::string> { "Kept" }));
+    EXPECT_EQ (listingOf (factoryTree()), (std::vector<std::string> { "Kept/", "Kept/LOUD" }));
+}
+
+TEST_F (PresetPanel, ScanListsCategoriesInOrderAndSkipsWhatIsNotOurs)
+{
+    const auto user = home.user();
+    const auto state = distinctiveState();
+
+    writePreset (user.getChildFile ("Bass/Dirty/d.gmipreset"), state);
+    writePreset (user.getChildFile ("Bass/x.GMIPRESET"), state);
+    writePreset (user.getChildFile (".hidden/h.gmipreset"), state);
+    writePreset (user.getChildFile ("B.gmipreset"), state);
+    writePreset (user.getChildFile ("a.gmipreset"), state);
+    writeFile (user.getChildFile ("Bass/notes.txt"), presetDocumentText (state));
+    writeFile (user.getChildFile ("Bass/other.gmipreset"), R"({"Data":{},"FileType":"PRESET","Plugin":"Otherplug"})");
+    writeFile (user.getChildFile ("Bass/wrongcase.gmipreset"), R"({"Data":{},"FileType":"PRESET","Plugin":"wobblecrank"})");
+    writeFile (user.getChildFile ("Bass/layout.gmipreset"), R"({"Data":{},"FileType":"LAYOUT","Plugin":"Wobblecrank"})");
+    writeFile (user.getChildFile ("Bass/broken.gmipreset"), "{");
+    user.getChildFile ("bass dirty").createDirectory();
+
+    manager.refresh();
+
+    EXPECT_EQ (listingOf (userTree()),
+               (std::vector<std::string> { ".hidden/", ".hidden/h", "Bass/", "Bass/x", "bass dirty/", "Bass/Dirty/", "Bass/Dirty/d", "a", "B" }));
+
+    const auto& cache = manager.getPresetCache();
+    EXPECT_EQ (cache.size(), 5u + 41u);
+
+    const auto x = pathOf (user.getChildFile ("Bass/x.GMIPRESET"));
+    ASSERT_EQ (cache.count (x), 1u);
+    EXPECT_EQ (cache.at (x).path, x);
+    EXPECT_EQ (cache.at (x).state, state);
+    EXPECT_EQ (cache.count (pathOf (user.getChildFile ("Bass/other.gmipreset"))), 0u);
+}
