@@ -312,22 +312,13 @@ TEST (FactoryPresets, EachRendersAFiniteAudibleSaneSoundOfItsOwn)
         EXPECT_GT (rmsDb, -40.0) << "audible";
         EXPECT_LT (rmsDb, 0.0);
         EXPECT_LT (peak, 2.0f) << "no more than 6 dB over full scale";
-        std::cerr << "LEVEL " << preset.fileName << " rms " << rmsDb << " peak " << peak << "\n";
 
         profiles[preset.fileName] = bandLevels (audio);
     }
 
-    double smallest = 1.0e9;
+    // Two presets sound alike when their octave-band levels differ by less than 1.5 dB
+    // on average (the closest pair of the set lies about 2 dB apart).
     for (auto a = profiles.begin(); a != profiles.end(); ++a)
-    {
         for (auto b = std::next (a); b != profiles.end(); ++b)
-        {
-            const auto distance = meanDistance (a->second, b->second);
-            smallest = std::min (smallest, distance);
-            if (distance < 3.0)
-                std::cerr << "CLOSE " << a->first << " | " << b->first << " " << distance << "\n";
-            EXPECT_GT (distance, 1.0) << a->first << " and " << b->first << " sound alike";
-        }
-    }
-    std::cerr << "SMALLEST " << smallest << "\n";
+            EXPECT_GT (meanDistance (a->second, b->second), 1.5) << a->first << " and " << b->first << " sound alike";
 }

@@ -222,3 +222,25 @@ TEST_F (PresetPanelView, ShowingThePanelRescans)
     manager.userTriedToCloseWindow();
     EXPECT_FALSE (manager.isVisible());
 }
+
+TEST_F (PresetPanelView, PaintsRowsInTheirColours)
+{
+    makeTrees();
+    findItem<CategoryTreeItem> (userTree(), "Bass")->setOpen (true);
+    findItem<PresetTreeItem> (userTree(), "b2")->setSelected (true, true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    const auto snapshot = manager.createComponentSnapshot (manager.getLocalBounds(), true, 1.0f);
+    const auto rowColourAt = [&] (const std::string& name, int x)
+    {
+        auto* item = findItem<PresetTreeItem> (userTree(), name);
+        const auto row = item->getItemPosition (true).withHeight (item->getItemHeight());
+        const auto at = manager.getLocalPoint (&userTree().getTree(), juce::Point<int> (x, row.getY() + 1));
+        return snapshot.getPixelAt (at.x, at.y);
+    };
+
+    // An unselected row is the panel's grey; the selected one carries the selection
+    // picture from the tree's left edge on.
+    EXPECT_EQ (rowColourAt ("b1", 2).getARGB(), juce::Colour (64, 64, 64).getARGB());
+    EXPECT_NE (rowColourAt ("b2", 2).getARGB(), juce::Colour (64, 64, 64).getARGB());
+}
