@@ -32,11 +32,13 @@ namespace
     }
 
     // Writes through a hidden temporary file beside the target and checks the bytes that
-    // reached the disk before moving it into place.
+    // reached the disk before moving it into place. The temporary file does not end in the
+    // preset extension, so one left behind by a crash is never listed as a preset.
     template <typename Writer>
     bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, Writer&& write)
     {
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+        const auto folder = target.getParentDirectory();
+        juce::TemporaryFile temp (target, folder.getNonexistentChildFile ("." + target.getFileName() + "_temp", ".part", false));
 
         {
             juce::FileOutputStream out (temp.getFile());

@@ -16,13 +16,17 @@ namespace
         return juce::ImageCache::getFromMemory (data, size);
     }
 
-    void setButtonImages (juce::ImageButton& button, const juce::Image& normal, const juce::Image& hover)
+    // Scaled with the button, proportions kept; the hover picture also shows while pressed.
+    void setUpButton (juce::ImageButton& button, const juce::Image& normal, const juce::Image& hover,
+                      juce::Button::Listener* listener, const char* componentID)
     {
         const auto clear = juce::Colours::white.withAlpha ((juce::uint8) 0);
         button.setImages (false, true, true,
                           normal, 1.0f, clear,
                           hover, 1.0f, clear,
                           hover, 1.0f, clear);
+        button.addListener (listener);
+        button.setComponentID (componentID);
     }
 
     juce::File treeFolder (const juce::File& presetsRoot, int treeIndex)
@@ -51,21 +55,19 @@ PresetManager::PresetManager (WobblecrankAudioProcessor* processorToUse, int, in
     constrainer = std::make_unique<juce::ComponentBoundsConstrainer>();
     constrainer->setMinimumSize (200, 200);
 
-    setButtonImages (presetAddButton,
-                     embeddedImage (BinaryData::preset_add_preset_png, BinaryData::preset_add_preset_pngSize),
-                     embeddedImage (BinaryData::preset_add_preset_hover_png, BinaryData::preset_add_preset_hover_pngSize));
-    presetAddButton.addListener (this);
-    presetAddButton.setComponentID ("Preset Add");
+    setUpButton (presetAddButton,
+                 embeddedImage (BinaryData::preset_add_preset_png, BinaryData::preset_add_preset_pngSize),
+                 embeddedImage (BinaryData::preset_add_preset_hover_png, BinaryData::preset_add_preset_hover_pngSize),
+                 this, "Preset Add");
     addAndMakeVisible (presetAddButton);
 
     list.presetChosen.connect (this, &PresetManager::loadPreset);
     list.updateRequested.connect (this, &PresetManager::updatePresetToCurrent);
 
-    setButtonImages (folderAddButton,
-                     embeddedImage (BinaryData::preset_add_folder_png, BinaryData::preset_add_folder_pngSize),
-                     embeddedImage (BinaryData::preset_add_folder_hover_png, BinaryData::preset_add_folder_hover_pngSize));
-    folderAddButton.addListener (this);
-    folderAddButton.setComponentID ("Folder Add");
+    setUpButton (folderAddButton,
+                 embeddedImage (BinaryData::preset_add_folder_png, BinaryData::preset_add_folder_pngSize),
+                 embeddedImage (BinaryData::preset_add_folder_hover_png, BinaryData::preset_add_folder_hover_pngSize),
+                 this, "Folder Add");
     addAndMakeVisible (folderAddButton);
 
     list.layoutStarting.connect (this, &PresetManager::rememberScrollPosition);

@@ -47,7 +47,8 @@ TEST (PresetDocument, WrittenFormIsOneSortedLineWithoutBomOrLineEnd)
 
 TEST (PresetDocument, ReadsBackEveryField)
 {
-    const auto state = distinctiveState();
+    auto state = distinctiveState();
+    state.outputGain = 0.1f;   // not exact in binary: must survive the text form
     const auto read = readPresetDocument (presetDocumentText (state));
 
     ASSERT_TRUE (read.has_value());

@@ -8,15 +8,6 @@ using namespace PresetTestSupport;
 
 namespace
 {
-    // A state that every parameter holds exactly (values on the parameters' 0.01 grid,
-    // exact in binary), with three effect carts.
-    PluginState exactState()
-    {
-        auto s = distinctiveState();
-        s.outputGain = -2.5f;
-        return s;
-    }
-
     std::string presetText (float mix, const char* plugin = "Wobblecrank")
     {
         PluginState state;
@@ -45,9 +36,9 @@ protected:
 TEST_F (PresetOperations, SavedPresetLoadsBackEqualInEveryField)
 {
     processor.prepareToPlay (48000.0, 64);
-    loadIntoProcessor (exactState());
+    loadIntoProcessor (distinctiveState());
     const auto saved = processorState();
-    ASSERT_EQ (saved, exactState());
+    ASSERT_EQ (saved, distinctiveState());
 
     const auto file = home.user().getChildFile ("Saved.gmipreset");
     manager.fileToSave = file;
@@ -93,13 +84,13 @@ TEST_F (PresetOperations, LoadIgnoresPathsThatAreNotListed)
 TEST_F (PresetOperations, UpdateToCurrentRewritesTheFileAndTheCache)
 {
     const auto file = home.user().getChildFile ("Mine.gmipreset");
-    writePreset (file, exactState());
+    writePreset (file, distinctiveState());
     manager.refresh();
     findItem<PresetTreeItem> (userTree(), "Mine")->setSelected (true, true);
 
     processor.mixParam->setValueNotifyingHost (0.25f);
     const auto current = processorState();
-    ASSERT_NE (current, exactState());
+    ASSERT_NE (current, distinctiveState());
 
     findItem<PresetTreeItem> (userTree(), "Mine")->updateRequested.emit (pathOf (file));   // "Update To Current"
 
@@ -118,7 +109,7 @@ TEST_F (PresetOperations, UpdateToCurrentRewritesTheFileAndTheCache)
 TEST_F (PresetOperations, FailedUpdateChangesNeitherFileNorCache)
 {
     const auto file = home.user().getChildFile ("Mine.gmipreset");
-    writePreset (file, exactState());
+    writePreset (file, distinctiveState());
     manager.refresh();
     const auto before = fileContent (file);
 
@@ -130,12 +121,12 @@ TEST_F (PresetOperations, FailedUpdateChangesNeitherFileNorCache)
     }
 
     EXPECT_EQ (fileContent (file), before);
-    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, exactState());
+    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, distinctiveState());
     EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset", "Mine.gmipreset" })) << "no temporary file is left";
 
     // Loading it later applies what the file holds.
     manager.loadPreset (pathOf (file));
-    EXPECT_EQ (processorState().mix, exactState().mix);
+    EXPECT_EQ (processorState().mix, distinctiveState().mix);
 }
 
 TEST_F (PresetOperations, ImportingAPresetFileCopiesItIntoImported)

@@ -1,39 +1,9 @@
 #include "PresetTestSupport.h"
 
-#include "carts/BitBoy.h"
-#include "carts/MonkeyCart.h"
-#include "carts/TiltCart.h"
-
 #include <gtest/gtest.h>
 
 namespace PresetTestSupport
 {
-    PluginState distinctiveState()
-    {
-        PluginState s;
-        s.mix = 37.5f;
-        s.inputGain = -4.25f;
-        s.outputGain = 0.1f;   // not exact in binary: must survive the text form
-        s.freq = 1234.5f;
-        s.cartTypeIds = { MonkeyCart::typeId, BitBoy::typeId, TiltCart::typeId };
-        s.sigFlow = 2;
-        s.sigFlow2 = 3;
-        s.paramA = { 1.0f, 2.0f, 3.0f };
-        s.paramB = { 4.0f, 5.0f, 6.0f };
-        s.paramC = { 7.0f, 8.0f, 9.0f };
-        s.preFilter = 1;
-        s.filterType = 1;
-        s.feedback = -12.0f;
-        s.feedbackTime = 33.0f;
-        s.feedbackDrive = 44.0f;
-        s.lowBand = { 100.0f, 200.0f, 300.0f };
-        s.highBand = { 1000.0f, 2000.0f, 3000.0f };
-        s.postLimiter = 0;
-        s.bandModes = { 0, 1, 2, 2, 1, 0, 1, 1, 2 };
-        s.sigFlowInvert = 1;
-        return s;
-    }
-
     const char* const defaultPresetText =
         R"({"Data":{"A1Param":50.0,"A2Param":50.0,"A3Param":50.0,"B1Param":50.0,"B2Param":50.0,"B3Param":50.0,)"
         R"("C1Param":50.0,"C2Param":50.0,"C3Param":50.0,"Cart0Band0Mode":0,"Cart0Band1Mode":0,"Cart0Band2Mode":0,)"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginState.h"
+#include "support/DistinctiveState.h"
 
 #include <juce_core/juce_core.h>
 
@@ -93,9 +94,6 @@ namespace PresetTestSupport
         file.loadFileAsData (data);
         return std::string (static_cast<const char*> (data.getData()), data.getSize());
     }
-
-    // A record whose every field differs from the defaults and from each other.
-    PluginState distinctiveState();
 
     // The default preset document, byte for byte.
     extern const char* const defaultPresetText;
