@@ -96,9 +96,9 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
     background->setComponentID ("Background");
     addAndMakeVisible (*background, 0);
 
-    // TODO(preset panel): presetManager = std::make_unique<PresetManager> (processor,
-    //     layout.getConstant ("PRESET WIN MIN WIDTH"), layout.getConstant ("PRESET WIN MIN HEIGHT"));
-    // TODO(preset panel): presetManager->refresh();
+    presetManager = std::make_unique<PresetManager> (&processor, layout.getConstant ("PRESET WIN MIN WIDTH"),
+                                                     layout.getConstant ("PRESET WIN MIN HEIGHT"));
+    presetManager->refresh();
 
     mixKnob = makeKnob (processor.mixParam, 100.0f, "sliderMix", lookAndFeel);
     outputGainKnob = makeKnob (processor.outputGainParam, 0.0f, "sliderOutGain", lookAndFeel);
@@ -259,8 +259,9 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
     cartSelectViewport->setComponentID ("Cart Select Viewport");
     addAndMakeVisible (*cartSelectViewport);
 
-    // TODO(preset panel): presetManager->setComponentID ("Preset Manager");
-    // TODO(preset panel): addAndMakeVisible (*presetManager); presetManager->setVisible (false);
+    presetManager->setComponentID ("Preset Manager");
+    addAndMakeVisible (*presetManager);
+    presetManager->setVisible (false);
 
     addAndMakeVisible (*presetButton);
 
@@ -497,7 +498,8 @@ void WobblecrankAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
     else if (button == presetButton.get())
     {
-        // TODO(preset panel): presetManager->setVisible (presetButton->getToggleState());
+        // The panel rescans its folders whenever it becomes visible.
+        presetManager->setVisible (presetButton->getToggleState());
     }
     else if (button == invertButton.get())
     {
@@ -613,8 +615,7 @@ void WobblecrankAudioProcessorEditor::filesDropped (const juce::StringArray& fil
     presetDropOverlay.setVisible (false);
 
     // The first taker that accepts the list ends the chain.
-    // TODO(preset panel): if (presetManager->importFiles (files)) return;
-    if (layout.loadFromFiles (files))
+    if (presetManager->importFiles (files) || layout.loadFromFiles (files))
         return;
 
     helpPanel->loadFromFiles (files);

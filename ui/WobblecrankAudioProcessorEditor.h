@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carts/HardCart.h"
+#include "presets/PresetManager.h"
 #include "ui/BoringArea.h"
 #include "ui/CartSelect.h"
 #include "ui/CartUI.h"
@@ -82,7 +83,7 @@ public:
     std::unique_ptr<GrelkImageButton> presetButton;
     std::unique_ptr<CartSelect> cartSelect;
     std::unique_ptr<juce::Viewport> cartSelectViewport;
-    // TODO(preset panel): std::unique_ptr<PresetManager> presetManager; once PresetManager is on main.
+    std::unique_ptr<PresetManager> presetManager;
     std::array<std::unique_ptr<CartUI>, 3> cartPanels;
 
     // Routing button to the "SigFlow" / "SigFlow2" choice it selects.

@@ -292,9 +292,10 @@ TEST_F (EditorFixture, PresetButtonShowsAndHidesThePresetPanel)
 
     window.click (EditorTest::clickPoint (*editor, button));
     EXPECT_TRUE (button.getToggleState());
-    // TODO(preset panel): EXPECT_TRUE (child ("Preset Manager").isVisible());
+    EXPECT_TRUE (child ("Preset Manager").isVisible());
     window.click (EditorTest::clickPoint (*editor, button));
     EXPECT_FALSE (button.getToggleState());
+    EXPECT_FALSE (child ("Preset Manager").isVisible());
     EXPECT_TRUE (recorder.events.empty());
 }
 
@@ -490,7 +491,20 @@ TEST_F (EditorFixture, DroppedDocumentsReachTheirReceivers)
     editor->filesDropped ({ neither.getFullPathName() }, 10, 10);
     EXPECT_EQ (storage.layoutFile->path.string(), layout.getFullPathName().toStdString());
     EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
-    // TODO(preset panel): a preset file and a folder reach the preset import, not the layout or the help.
+
+    // Preset files and folders go to the preset import first; its LAYOUT-looking content
+    // does not make the layout take the preset too.
+    const auto user = PresetManager::getPresetsFolder().getChildFile ("User");
+    const auto preset = writeTemporary ("Dropped.GMIPRESET", "{\"FileType\":\"PRESET\",\"Plugin\":\"Wobblecrank\",\"Data\":{}}");
+    const auto folder = writeTemporary ("Bundle/inside.gmipreset", "{\"FileType\":\"PRESET\"}").getParentDirectory();
+    const auto layoutBefore = storage.layoutFile.get();
+
+    editor->filesDropped ({ preset.getFullPathName() }, 10, 10);
+    EXPECT_TRUE (user.getChildFile ("Imported/Dropped.GMIPRESET").existsAsFile());
+    editor->filesDropped ({ folder.getFullPathName() }, 10, 10);
+    EXPECT_TRUE (user.getChildFile ("Bundle/inside.gmipreset").existsAsFile());
+    EXPECT_EQ (storage.layoutFile.get(), layoutBefore);
+    EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
 
     help.getParentDirectory().deleteRecursively();
 }

@@ -62,7 +62,7 @@ TEST_F (EditorFixture, ChildrenInStackingOrderWithTheirLayoutBounds)
         { "Drive Disable Icon", { 635, 558, 30, 31 }, true },
         { "Glass Overlay", { 293, 15, 340, 634 }, true },
         { "Cart Select Viewport", { 0, 30, 273, 634 }, true },
-        // TODO(preset panel): { "Preset Manager", { 0, 0, 277, 664 }, false },
+        { "Preset Manager", { 0, 0, 277, 664 }, false },
         { "Preset Button", { 208, 6, 64, 18 }, true },
         { "Drag Preset", { 0, 0, 730, 664 }, false },
         { "Boring Area", { 0, 696, 730, 61 }, true },
@@ -100,6 +100,13 @@ TEST_F (EditorFixture, SavesHeadlessPictures)
     ASSERT_TRUE (editor->helpPanel->isVisible());
     editor->helpPanel->updateHelp ({ 680, 30 }, false);
     save ("editor-headless-help.png");
+
+    // The preset panel in place of the picker.
+    editor->contextMenuItemChosen (6);
+    editor->presetButton->setToggleState (true, juce::sendNotification);
+    ASSERT_TRUE (editor->presetManager->isVisible());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the trees update asynchronously
+    save ("editor-headless-presets.png");
 }
 
 TEST (EditorWindow, ProcessorCreatesAFixedSizeEditor)
