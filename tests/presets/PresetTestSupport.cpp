@@ -41,17 +41,5 @@ namespace PresetTestSupport
 
 namespace
 {
-    // No test of this program may reach the real Documents folder: HOME points at a
-    // throw-away folder for the whole run, before anything resolves it.
-    class ThrowAwayHome : public ::testing::Environment
-    {
-    public:
-        void SetUp() override    { home = std::make_unique<PresetTestSupport::TemporaryHome>(); }
-        void TearDown() override { home.reset(); }
-
-    private:
-        std::unique_ptr<PresetTestSupport::TemporaryHome> home;
-    };
-
-    [[maybe_unused]] auto* const throwAwayHome = ::testing::AddGlobalTestEnvironment (new ThrowAwayHome());
+    [[maybe_unused]] auto* const throwAwayHome = ::testing::AddGlobalTestEnvironment (new PresetTestSupport::ThrowAwayHome());
 }

@@ -3,11 +3,13 @@
 #include "engine/PluginState.h"
 #include "support/DistinctiveState.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <sys/resource.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,18 @@ namespace PresetTestSupport
 
     private:
         std::string previousHome;
+    };
+
+    // No test of a program that registers it may reach the real Documents folder: HOME
+    // points at a throw-away folder for the whole run, before anything resolves it.
+    class ThrowAwayHome : public ::testing::Environment
+    {
+    public:
+        void SetUp() override    { home = std::make_unique<TemporaryHome>(); }
+        void TearDown() override { home.reset(); }
+
+    private:
+        std::unique_ptr<TemporaryHome> home;
     };
 
     // While it lives, writes past the given size fail as they would on a full disk
