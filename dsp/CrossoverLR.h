@@ -25,53 +25,37 @@ public:
 
     void process (float x, float& low, float& mid, float& high) noexcept
     {
-        const int previous = ringPosition;
-        const int now = previous == 2 ? 0 : previous + 1;
-        const int oldest = previous == 0 ? 2 : previous - 1;
-        ringPosition = now;
-        input[now] = x;
-
-        const Ring ring { now, previous, oldest };
-        ring.run (allPassHigh, input, allPass);
-
-        ring.run (highPassLow, input, highPassLowPath.stage);
-        ring.run (highPassLow, highPassLowPath.stage, highPassLowPath.out);
-
-        ring.run (lowPassLow, allPass, lowPath.stage);
-        low = ring.run (lowPassLow, lowPath.stage, lowPath.out);
-
-        ring.run (lowPassHigh, highPassLowPath.out, midPath.stage);
-        mid = ring.run (lowPassHigh, midPath.stage, midPath.out);
-
-        ring.run (highPassHigh, highPassLowPath.out, highPath.stage);
-        high = ring.run (highPassHigh, highPath.stage, highPath.out);
+        processBlock (1, &x, &low, &mid, &high);
     }
 
-private:
+    // n calls of process, with the filter memories held in registers meanwhile.
+    void processBlock (int n, const float* input, float* low, float* mid, float* high) noexcept;
+
+    // Two crossovers (the two channels of a slot, or two slots) side by side in
+    // the lanes of one vector: the same results as processBlock on each.
+    static void processPair (CrossoverLR& a, CrossoverLR& b, int n,
+                             const float* inputA, const float* inputB,
+                             float* lowA, float* midA, float* highA,
+                             float* lowB, float* midB, float* highB) noexcept;
+
     struct Section
     {
         float a1 = 0.0f, a2 = 0.0f, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     };
 
-    // Two second-order sections in series, each with a history of its output.
-    struct Path
+    // The two previous values of every signal inside the split, for the
+    // sections' direct form I.
+    struct Memory
     {
-        float stage[3] {};
-        float out[3] {};
+        float input[2] {}, allPass[2] {};
+        float highPassLowStage[2] {}, highPassLowOut[2] {};
+        float lowStage[2] {}, lowOut[2] {};
+        float midStage[2] {}, midOut[2] {};
+        float highStage[2] {}, highOut[2] {};
     };
 
-    struct Ring
-    {
-        int now, previous, oldest;
-
-        // Direct form I on three-deep histories.
-        float run (const Section& s, const float* in, float* out) const noexcept
-        {
-            out[now] = s.b0 * in[now] + s.b1 * in[previous] + s.b2 * in[oldest]
-                     - s.a1 * out[previous] - s.a2 * out[oldest];
-            return out[now];
-        }
-    };
+private:
+    friend struct CrossoverLanes;
 
     void designLow() noexcept;
     void designHigh() noexcept;
@@ -80,8 +64,5 @@ private:
     int sampleRate;
     float lowHz, highHz;
     Section lowPassLow, highPassLow, lowPassHigh, highPassHigh, allPassHigh;
-    int ringPosition = 0;
-    float input[3] {};
-    float allPass[3] {};
-    Path highPassLowPath, lowPath, midPath, highPath;
+    Memory memory;
 };

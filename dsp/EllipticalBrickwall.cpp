@@ -58,6 +58,16 @@ namespace
         double a, b, c;   // a + b s + c s^2
     };
 
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
+
+    // Values this close to 0 become 0, lane by lane, so the states never go subnormal.
+    Double2 flushTiny (Double2 s) noexcept
+    {
+        const auto tiny = (s > -1.0e-240) & (s < 1.0e-240);
+        return tiny ? Double2 {} : s;
+    }
+
     // (s - root) (s - conj (root))
     Quadratic conjugatePair (Complex root)
     {
@@ -145,5 +155,119 @@ void EllipticalBrickwall::updateTerms (double alpha, double alphaBefore) noexcep
         st.rb0 = terms.r * b0;
         st.denominator = (1.0 - a1 * c + a2 * (c * c)) * terms.r;
         st.a1MinusA2c = a1 - a2 * c;
+    }
+}
+
+void EllipticalBrickwall::setEdge (float edgeHz) noexcept
+{
+    if (edgeHz != cachedEdgeHz)
+    {
+        cachedEdgeHz = edgeHz;
+        cachedAlpha = transformCoefficient (static_cast<double> (edgeHz) * radiansPerHz);
+    }
+
+    if (firstCall)
+    {
+        previousAlpha = cachedAlpha;
+        firstCall = false;
+    }
+
+    if (cachedAlpha != terms.alpha || previousAlpha != terms.previousAlpha)
+        updateTerms (cachedAlpha, previousAlpha);
+}
+
+void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwall& b, int n,
+                                       const float* inA, const float* inB, float* outA, float* outB,
+                                       float edgeHz, bool both) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // The first call of a run may still see the previous edge; from the second on
+    // the previous edge equals this one, so the terms hold for the rest of the run.
+    const int runs = n > 1 ? 2 : 1;
+
+    for (int run = 0, start = 0; run < runs; ++run)
+    {
+        const int end = run == 0 ? 1 : n;
+        a.setEdge (edgeHz);
+
+        if (both)
+            b.setEdge (edgeHz);
+
+        const auto& ta = a.terms;
+        const auto& tb = both ? b.terms : a.terms;
+        const Double2 c { ta.alpha, tb.alpha };
+        const Double2 g { ta.g, tb.g }, h { ta.h, tb.h }, m { ta.m, tb.m }, o { ta.o, tb.o };
+        const Double2 r { ta.r, tb.r }, t { ta.t, tb.t };
+
+        constexpr int sections = 5;
+        Double2 b1[sections], b2[sections], a2[sections], scale[sections], rb0[sections], den[sections], a1c[sections];
+        Double2 s1[sections], s2[sections];
+
+        for (int i = 0; i < sections; ++i)
+        {
+            const double* ca = a.coefficients.data() + 5 * i;
+            const double* cb = (both ? b : a).coefficients.data() + 5 * i;
+            const auto& sa = a.sectionTerms[(size_t) i];
+            const auto& sb = (both ? b : a).sectionTerms[(size_t) i];
+            b1[i] = Double2 { ca[1], cb[1] };
+            b2[i] = Double2 { ca[2], cb[2] };
+            a2[i] = Double2 { ca[4], cb[4] };
+            scale[i] = Double2 { sa.numeratorScale, sb.numeratorScale };
+            rb0[i] = Double2 { sa.rb0, sb.rb0 };
+            den[i] = Double2 { sa.denominator, sb.denominator };
+            a1c[i] = Double2 { sa.a1MinusA2c, sb.a1MinusA2c };
+            s1[i] = Double2 { a.states[(size_t) (2 * i)], (both ? b : a).states[(size_t) (2 * i)] };
+            s2[i] = Double2 { a.states[(size_t) (2 * i + 1)], (both ? b : a).states[(size_t) (2 * i + 1)] };
+        }
+
+        for (int k = start; k < end; ++k)
+        {
+            Double2 in { (double) inA[k], (double) (both ? inB[k] : inA[k]) };
+            float yA = 0.0f, yB = 0.0f;
+
+            for (int i = 0; i < sections; ++i)
+            {
+                const Double2 y = (scale[i] * in + rb0[i] * in - m * s1[i] + g * s2[i]) / den[i];
+                const Double2 s1Old = s1[i];
+                const Double2 s2Old = s2[i];
+
+                s1[i] = flushTiny (m * s1Old / r - (in * b2[i] - y * a2[i]) * o);
+                s2[i] = flushTiny (((in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old) / r);
+
+                // Each section hands a single-precision value to the next. Converted as
+                // whole vectors: GCC 12's SLP pass lost this rounding when it was written
+                // lane by lane.
+                const auto rounded = __builtin_convertvector (y, Float2);
+                yA = rounded[0];
+                yB = rounded[1];
+                in = __builtin_convertvector (rounded, Double2);
+            }
+
+            outA[k] = std::fpclassify (yA) == FP_SUBNORMAL ? 0.0f : yA;
+
+            if (both)
+                outB[k] = std::fpclassify (yB) == FP_SUBNORMAL ? 0.0f : yB;
+        }
+
+        for (int i = 0; i < sections; ++i)
+        {
+            a.states[(size_t) (2 * i)] = s1[i][0];
+            a.states[(size_t) (2 * i + 1)] = s2[i][0];
+
+            if (both)
+            {
+                b.states[(size_t) (2 * i)] = s1[i][1];
+                b.states[(size_t) (2 * i + 1)] = s2[i][1];
+            }
+        }
+
+        a.previousAlpha = a.cachedAlpha;
+
+        if (both)
+            b.previousAlpha = b.cachedAlpha;
+
+        start = end;
     }
 }

@@ -14,50 +14,16 @@ public:
 
     float process (float x, float edgeHz) noexcept
     {
-        if (edgeHz != cachedEdgeHz)
-        {
-            cachedEdgeHz = edgeHz;
-            cachedAlpha = transformCoefficient (static_cast<double> (edgeHz) * radiansPerHz);
-        }
-
-        const double alpha = cachedAlpha;
-
-        if (firstCall)
-        {
-            previousAlpha = alpha;
-            firstCall = false;
-        }
-
-        if (alpha != terms.alpha || previousAlpha != terms.previousAlpha)
-            updateTerms (alpha, previousAlpha);
-
-        const double c = alpha;
-        double in = x;
-        float out = 0.0f;
-
-        for (int i = 0; i < sectionCount; ++i)
-        {
-            const double* coeff = coefficients.data() + 5 * i;
-            const double b1 = coeff[1], b2 = coeff[2], a2 = coeff[4];
-            const SectionTerms& st = sectionTerms[(size_t) i];
-            double& s1 = states[(size_t) (2 * i)];
-            double& s2 = states[(size_t) (2 * i + 1)];
-
-            const double y = (st.numeratorScale * in + st.rb0 * in - terms.m * s1 + terms.g * s2) / st.denominator;
-            const double s1Old = s1;
-            const double s2Old = s2;
-
-            s1 = flushTiny (terms.m * s1Old / terms.r - (in * b2 - y * a2) * terms.o);
-            s2 = flushTiny (((in * b2 * c - in * b1 + st.a1MinusA2c * y) * terms.t - terms.h * s1Old + terms.m * s2Old)
-                            / terms.r);
-
-            out = static_cast<float> (y);
-            in = out;
-        }
-
-        previousAlpha = alpha;
-        return std::fpclassify (out) == FP_SUBNORMAL ? 0.0f : out;
+        float y;
+        processPair (*this, *this, 1, &x, &x, &y, &y, edgeHz, false);
+        return y;
     }
+
+    // n calls of process with one edge on one or two filters (the two channels),
+    // the two in the lanes of one vector: the same results as the calls one by one.
+    static void processPair (EllipticalBrickwall& a, EllipticalBrickwall& b, int n,
+                             const float* inputA, const float* inputB, float* outputA, float* outputB,
+                             float edgeHz, bool both) noexcept;
 
 private:
     // (1 - tan (w / 2)) / (1 + tan (w / 2)), the all-pass coefficient that moves the
@@ -78,11 +44,8 @@ private:
         return w <= halfPi ? p (w) : -p (pi - w);
     }
 
-    static double flushTiny (double s) noexcept
-    {
-        return (s > -1.0e-240 && s < 1.0e-240) ? 0.0 : s;
-    }
-
+    // Brings the edge terms up to date for a run of calls with this edge.
+    void setEdge (float edgeHz) noexcept;
     void updateTerms (double alpha, double alphaBefore) noexcept;
 
     double radiansPerHz;

@@ -69,6 +69,12 @@ protected:
 
     int wrapIndex (int i) const noexcept
     {
+        if (i >= 0 && i < length)
+            return i;
+
+        if (i >= length && i < 2 * length)
+            return i - length;
+
         i %= length;
         return i < 0 ? i + length : i;
     }

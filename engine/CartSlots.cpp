@@ -1,5 +1,7 @@
-// One cart slot on one channel: three-band split, the cart on the wet bands,
-// solo, and the bypassed bands added back after the cart.
+// One cart slot: three-band split, the cart on the wet bands, solo, and the
+// bypassed bands added back after the cart. The two channels run side by side
+// (each with its own slot where the routing gives them different ones), which
+// gives each channel exactly what it would get alone.
 
 #include "engine/WobblecrankAudioProcessor.h"
 
@@ -13,78 +15,136 @@ namespace
 
 void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const float* input, float* output, bool passThrough)
 {
+    const int slots[2] { slot, slot };
+    const float* inputs[2] { input, input };
+    float* outputs[2] { output, output };
+    processCarts (slots, channel, 1, n, inputs, outputs, passThrough);
+}
+
+void WobblecrankAudioProcessor::processCarts (const int* slots, int firstChannel, int numChannels, int n,
+                                              const float* const* input, float* const* output, bool passThrough)
+{
     const int solo = cartSoloParam->get();
+    bool running[2] {};
+    float* wetBands[2] {};
 
-    if (solo == 0 || solo == slot + 1)
+    for (int lane = 0; lane < numChannels; ++lane)
     {
-        splitBands (slot, channel, n, input, output);
+        running[lane] = solo == 0 || solo == slots[lane] + 1;
 
-        auto& cart = *cartSlots[(size_t) slot][(size_t) channel];
-        cart.process (n, output, output);
-        vectorMultiply (n, output, cart.getOutputGain());
-    }
-    else
-    {
         // A skipped slot still splits (its bypassed bands and the muted-bands bus
         // need it), but passes on its whole input: callers in series run in place,
         // so the wet bands must not overwrite it.
-        splitBands (slot, channel, n, input, skippedWetBands.data());
-
-        if (passThrough)
-            vectorCopy (n, input, output);
-        else
-            vectorClear (n, output);
+        wetBands[lane] = running[lane] ? output[lane] : skippedWetBands[(size_t) lane].data();
     }
 
-    addBypassedBands (slot, channel, n, output, output);
+    splitBands (slots, firstChannel, numChannels, n, input, wetBands);
+
+    for (int lane = 0; lane < numChannels; ++lane)
+    {
+        const int slot = slots[lane];
+        const int channel = firstChannel + lane;
+
+        if (running[lane])
+        {
+            auto& cart = *cartSlots[(size_t) slot][(size_t) channel];
+            cart.process (n, output[lane], output[lane]);
+            vectorMultiply (n, output[lane], cart.getOutputGain());
+        }
+        else if (passThrough)
+        {
+            vectorCopy (n, input[lane], output[lane]);
+        }
+        else
+        {
+            vectorClear (n, output[lane]);
+        }
+
+        addBypassedBands (slot, channel, n, output[lane], output[lane]);
+    }
 }
 
 void WobblecrankAudioProcessor::splitBands (int slot, int channel, int n, const float* input, float* output)
 {
-    const bool emptySlot = cartSlots[(size_t) slot][0]->getTypeId() == 0;
-    float wet[numBands], mute[numBands], bypass[numBands];
+    const int slots[2] { slot, slot };
+    const float* inputs[2] { input, input };
+    float* outputs[2] { output, output };
+    splitBands (slots, channel, 1, n, inputs, outputs);
+}
 
-    for (int b = 0; b < numBands; ++b)
+void WobblecrankAudioProcessor::splitBands (const int* slots, int firstChannel, int numChannels, int n,
+                                            const float* const* input, float* const* output)
+{
+    CrossoverLR* crossover[2] {};
+
+    for (int lane = 0; lane < numChannels; ++lane)
     {
-        int state = bandStateParam (slot, b)->getIndex();
+        const auto slot = (size_t) slots[lane];
+        crossover[lane] = crossovers[slot][(size_t) (firstChannel + lane)].get();
 
-        // An empty slot passes its muted bands instead of silencing them.
-        if (emptySlot && state == muteBand)
-            state = wetBand;
-
-        wet[b] = state == wetBand ? 1.0f : 0.0f;
-        mute[b] = state == muteBand ? 1.0f : 0.0f;
-        bypass[b] = state == bypassBand ? 1.0f : 0.0f;
+        // The frequencies are read once per call, so setting them once is the same as every sample.
+        crossover[lane]->setFrequencies (lowBandParam ((int) slot)->get(), highBandParam ((int) slot)->get());
     }
 
-    const float low = lowBandParam (slot)->get();
-    const float high = highBandParam (slot)->get();
-    auto& crossover = *crossovers[(size_t) slot][(size_t) channel];
-    auto& bypassBands = bypassBandBuffers[(size_t) slot];
-    float* bus = slot < 2 ? mutedBandsBus[(size_t) channel].data() : nullptr;
+    auto& bands = splitScratch;
 
-    for (int i = 0; i < n; ++i)
+    if (numChannels == 2)
+        CrossoverLR::processPair (*crossover[0], *crossover[1], n, input[0], input[1],
+                                  bands[0][0].data(), bands[0][1].data(), bands[0][2].data(),
+                                  bands[1][0].data(), bands[1][1].data(), bands[1][2].data());
+    else
+        crossover[0]->processBlock (n, input[0], bands[0][0].data(), bands[0][1].data(), bands[0][2].data());
+
+    for (int lane = 0; lane < numChannels; ++lane)
     {
-        crossover.setFrequencies (low, high);
+        const int slot = slots[lane];
+        const int channel = firstChannel + lane;
+        const bool emptySlot = cartSlots[(size_t) slot][0]->getTypeId() == 0;
+        float wet[numBands], mute[numBands], bypass[numBands];
 
-        float lo, mid, hi;
-        crossover.process (input[i], lo, mid, hi);
+        for (int b = 0; b < numBands; ++b)
+        {
+            int state = bandStateParam (slot, b)->getIndex();
 
-        bypassBands[0][(size_t) i] = lo * bypass[0];
-        bypassBands[1][(size_t) i] = mid * bypass[1];
-        bypassBands[2][(size_t) i] = hi * bypass[2];
+            // An empty slot passes its muted bands instead of silencing them.
+            if (emptySlot && state == muteBand)
+                state = wetBand;
+
+            wet[b] = state == wetBand ? 1.0f : 0.0f;
+            mute[b] = state == muteBand ? 1.0f : 0.0f;
+            bypass[b] = state == bypassBand ? 1.0f : 0.0f;
+        }
+
+        const float* lo = bands[(size_t) lane][0].data();
+        const float* mid = bands[(size_t) lane][1].data();
+        const float* hi = bands[(size_t) lane][2].data();
+        auto& bypassBands = bypassBandBuffers[(size_t) slot][(size_t) channel];
+        float* out = output[lane];
+
+        for (int i = 0; i < n; ++i)
+        {
+            bypassBands[0][(size_t) i] = lo[i] * bypass[0];
+            bypassBands[1][(size_t) i] = mid[i] * bypass[1];
+            bypassBands[2][(size_t) i] = hi[i] * bypass[2];
+        }
 
         // Slot 3 never feeds the muted-bands bus; its muted bands are dropped.
-        if (bus != nullptr)
-            bus[i] += lo * mute[0] + mid * mute[1] + hi * mute[2];
+        if (slot < 2)
+        {
+            float* bus = mutedBandsBus[(size_t) channel].data();
 
-        output[i] = lo * wet[0] + mid * wet[1] + hi * wet[2];
+            for (int i = 0; i < n; ++i)
+                bus[i] += lo[i] * mute[0] + mid[i] * mute[1] + hi[i] * mute[2];
+        }
+
+        for (int i = 0; i < n; ++i)
+            out[i] = lo[i] * wet[0] + mid[i] * wet[1] + hi[i] * wet[2];
     }
 }
 
-void WobblecrankAudioProcessor::addBypassedBands (int slot, int, int n, const float* input, float* output)
+void WobblecrankAudioProcessor::addBypassedBands (int slot, int channel, int n, const float* input, float* output)
 {
-    const auto& bands = bypassBandBuffers[(size_t) slot];
+    const auto& bands = bypassBandBuffers[(size_t) slot][(size_t) channel];
 
     for (int i = 0; i < n; ++i)
         output[i] = input[i] + bands[0][(size_t) i] + bands[1][(size_t) i] + bands[2][(size_t) i];

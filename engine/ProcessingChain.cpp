@@ -119,7 +119,6 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 
     routingFadeBuffer.assign ((size_t) subBlockSize, 0.0f);
-    skippedWetBands.assign ((size_t) subBlockSize, 0.0f);
 
     routing12 = sigFlowParam->getIndex();
     routing3 = sigFlow2Param->getIndex();
@@ -127,10 +126,6 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     routingFade = freshSmoother (1.0f, stepsFor (sr, routingFadeSeconds));
     routingHold = 0;
     adoptRoutingNow = true;
-
-    for (auto& slot : bypassBandBuffers)
-        for (auto& band : slot)
-            band.assign ((size_t) subBlockSize, 0.0f);
 
     for (int k = 0; k < numSlots; ++k)
     {
@@ -320,7 +315,6 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         auto& gainSmoother = feedbackGainSmoothers[ch];
         auto& ramp = transportRamps[ch];
         auto& limiter = *feedbackLimiters[ch];
-        auto& brickwall = *feedbackBrickwalls[ch];
 
         gainSmoother.setTarget (feedbackGain);
 
@@ -330,22 +324,29 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         vectorCopy (n, x[c], preFeedbackBuffers[ch].data());
         vectorClear (n, mutedBandsBus[ch].data());
 
+        float* fb = feedbackBuffers[ch].data();
+
         for (int i = 0; i < n; ++i)
-            feedbackBuffer[(size_t) i] = line.read (i);
+            fb[i] = line.read (i);
 
         for (int i = 0; i < n; ++i)
         {
             const float r = ramp.getNext();
             const float gf = gainSmoother.getNext();
-            float v = gf * r * feedbackBuffer[(size_t) i] * drive + r * feedbackBias;
+            float v = gf * r * fb[i] * drive + r * feedbackBias;
             v = std::clamp (v, -5.0f, 5.0f);
-            v = limiter.process (v);
-            feedbackBuffer[(size_t) i] = brickwall.process (v, 2.0f);
+            fb[i] = limiter.process (v);
         }
-
-        if (gainSmoother.current > 0.0f && ramp.current > 0.001f)
-            vectorAdd (n, feedbackBuffer.data(), x[c]);
     }
+
+    // The channels' brickwalls side by side.
+    float* fb[2] { feedbackBuffers[0].data(), feedbackBuffers[1].data() };
+    EllipticalBrickwall::processPair (*feedbackBrickwalls[0], *feedbackBrickwalls[1], n,
+                                      fb[0], fb[1], fb[0], fb[1], 2.0f, nIn > 1);
+
+    for (int c = 0; c < nIn; ++c)
+        if (feedbackGainSmoothers[(size_t) c].current > 0.0f && transportRamps[(size_t) c].current > 0.001f)
+            vectorAdd (n, fb[c], x[c]);
 
     // 4. Routing switch: fade the carts out, switch, hold, fade back in.
     if (adoptRoutingNow)
@@ -402,36 +403,46 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         }
     }
 
+    // Both channels of a slot run side by side; every channel is processed
+    // exactly as it would be alone.
     const int first = routingInvert ? 1 : 0;
+    const float* const* in = x;
 
-    for (int c = 0; c < nIn; ++c)
+    switch (routing12)
     {
-        switch (routing12)
+        case midSide:
+        case leftRight:
         {
-            case midSide:
-                processCart (routingInvert ? 1 - c : c, c, n, scratchBuffers[(size_t) c].data(), x[c], false);
-                break;
+            const int slots[2] { first, 1 - first };
+            const float* sources[2] { scratchBuffers[0].data(), scratchBuffers[1].data() };
+            processCarts (slots, 0, nIn, n, routing12 == midSide ? sources : in, x, false);
+            break;
+        }
 
-            case leftRight:
-                processCart (routingInvert ? 1 - c : c, c, n, x[c], x[c], false);
-                break;
+        case parallel12:
+        {
+            const int slots0[2] { 0, 0 }, slots1[2] { 1, 1 };
+            float* a[2] { parallelBuffers[0][0].data(), parallelBuffers[0][1].data() };
+            float* b[2] { parallelBuffers[1][0].data(), parallelBuffers[1][1].data() };
+            processCarts (slots0, 0, nIn, n, in, a, false);
+            processCarts (slots1, 0, nIn, n, in, b, false);
 
-            case parallel12:
+            for (int c = 0; c < nIn; ++c)
             {
-                auto* a = scratchBuffers[0].data();
-                auto* b = scratchBuffers[1].data();
-                processCart (0, c, n, x[c], a, false);
-                processCart (1, c, n, x[c], b, false);
-                vectorAdd (n, a, b);
-                vectorMultiplyTo (n, b, parallelGain, x[c]);
-                break;
+                vectorAdd (n, a[c], b[c]);
+                vectorMultiplyTo (n, b[c], parallelGain, x[c]);
             }
 
-            case serial12:
-            default:
-                processCart (first, c, n, x[c], x[c], true);
-                processCart (1 - first, c, n, x[c], x[c], true);
-                break;
+            break;
+        }
+
+        case serial12:
+        default:
+        {
+            const int slotsA[2] { first, first }, slotsB[2] { 1 - first, 1 - first };
+            processCarts (slotsA, 0, nIn, n, in, x, true);
+            processCarts (slotsB, 0, nIn, n, in, x, true);
+            break;
         }
     }
 
@@ -447,47 +458,65 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
     // 6. Slot 3 and the feedback write.
     const bool slot3Loaded = cartSlots[2][0]->getTypeId() != 0;
+    const int slots3[2] { 2, 2 };
+
+    if (slot3Loaded)
+    {
+        switch (routing3)
+        {
+            case inFeedback:
+            {
+                float* wet[2] { feedbackBuffers[0].data(), feedbackBuffers[1].data() };
+                processCarts (slots3, 0, nIn, n, in, wet, true);
+
+                for (int c = 0; c < nIn; ++c)
+                    for (int i = 0; i < n; ++i)
+                        feedbackDelays[(size_t) c]->write (wet[c][i]);
+
+                break;
+            }
+
+            case mutedBands:
+            {
+                float* bus[2] { mutedBandsBus[0].data(), mutedBandsBus[1].data() };
+                processCarts (slots3, 0, nIn, n, bus, bus, true);
+
+                for (int c = 0; c < nIn; ++c)
+                {
+                    vectorMultiply (n, bus[c], 0.5f);
+                    vectorMultiply (n, x[c], 0.5f);
+                    vectorAdd (n, bus[c], x[c]);
+                }
+
+                break;
+            }
+
+            case parallel3:
+            {
+                const float* dry[2] { preFeedbackBuffers[0].data(), preFeedbackBuffers[1].data() };
+                float* wet[2] { scratchBuffers[0].data(), scratchBuffers[1].data() };
+                processCarts (slots3, 0, nIn, n, dry, wet, false);
+
+                for (int c = 0; c < nIn; ++c)
+                {
+                    vectorMultiply (n, wet[c], 0.5f);
+                    vectorMultiply (n, x[c], 0.5f);
+                    vectorAdd (n, wet[c], x[c]);
+                }
+
+                break;
+            }
+
+            case serial3:
+            default:
+                processCarts (slots3, 0, nIn, n, in, x, true);
+                break;
+        }
+    }
 
     for (int c = 0; c < nIn; ++c)
     {
         const auto ch = (size_t) c;
-
-        if (slot3Loaded)
-        {
-            switch (routing3)
-            {
-                case inFeedback:
-                    processCart (2, c, n, x[c], feedbackBuffer.data(), true);
-                    for (int i = 0; i < n; ++i)
-                        feedbackDelays[ch]->write (feedbackBuffer[(size_t) i]);
-                    break;
-
-                case mutedBands:
-                {
-                    auto* bus = mutedBandsBus[ch].data();
-                    processCart (2, c, n, bus, bus, true);
-                    vectorMultiply (n, bus, 0.5f);
-                    vectorMultiply (n, x[c], 0.5f);
-                    vectorAdd (n, bus, x[c]);
-                    break;
-                }
-
-                case parallel3:
-                {
-                    auto* wet = scratchBuffers[ch].data();
-                    processCart (2, c, n, preFeedbackBuffers[ch].data(), wet, false);
-                    vectorMultiply (n, wet, 0.5f);
-                    vectorMultiply (n, x[c], 0.5f);
-                    vectorAdd (n, wet, x[c]);
-                    break;
-                }
-
-                case serial3:
-                default:
-                    processCart (2, c, n, x[c], x[c], true);
-                    break;
-            }
-        }
 
         if (fading && c < nOut)
         {
@@ -501,6 +530,9 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
             for (int i = 0; i < n; ++i)
                 feedbackDelays[ch]->write (x[c][i]);
     }
+
+    // What the last channel left in the shared buffer primes the lines at the next prepare.
+    vectorCopy (n, feedbackBuffers[(size_t) nIn - 1].data(), feedbackBuffer.data());
 
     // 7. Output stage.
     for (int c = 0; c < nIn; ++c)

@@ -141,6 +141,13 @@ public:
     void splitBands (int slot, int channel, int numSamples, const float* input, float* output);
     void addBypassedBands (int slot, int channel, int numSamples, const float* input, float* output);
 
+    // The same for one or two channels at once (channel firstChannel + lane on slot slots[lane]),
+    // each channel getting exactly what the one-channel calls give it.
+    void processCarts (const int* slots, int firstChannel, int numChannels, int numSamples,
+                       const float* const* input, float* const* output, bool passThrough);
+    void splitBands (const int* slots, int firstChannel, int numChannels, int numSamples,
+                     const float* const* input, float* const* output);
+
     // The global low-pass/high-pass, before or after the carts.
     void applyMainFilter (int numSamples, int channel, float* samples, float cutoffHz, float resonance);
 
@@ -222,8 +229,13 @@ private:
 
     std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
     std::array<std::array<std::shared_ptr<CrossoverLR>, 2>, numSlots> crossovers;
-    std::array<std::array<std::vector<float>, numBands>, numSlots> bypassBandBuffers;
-    std::vector<float> skippedWetBands;
+    // Per slot, channel and band (the channels of a slot run side by side).
+    using SubBlock = std::array<float, 16>;
+    std::array<std::array<std::array<SubBlock, numBands>, 2>, numSlots> bypassBandBuffers {};
+    std::array<std::array<SubBlock, numBands>, 2> splitScratch {};
+    std::array<SubBlock, 2> skippedWetBands {};
+    std::array<SubBlock, 2> feedbackBuffers {};                  // per channel; feedbackBuffer keeps the last
+    std::array<std::array<SubBlock, 2>, 2> parallelBuffers {};   // parallel slots 1 and 2, per channel
     std::vector<std::shared_ptr<FractionalDelay>> feedbackDelays;
     std::array<std::shared_ptr<EllipticalBrickwall>, 2> feedbackBrickwalls;
 

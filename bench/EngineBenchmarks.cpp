@@ -1,0 +1,179 @@
+// Cost of the engine at 48 kHz stereo in 16-sample sub-blocks, as nanoseconds per
+// stereo frame and per cent of one core. Ends with a table of every result.
+
+#include "BenchmarkSetup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace Bench;
+
+    constexpr int framesPerIteration = 1024;
+
+    // One processor for the registry and the stages that are measured alone.
+    WobblecrankAudioProcessor& sharedProcessor()
+    {
+        static WobblecrankAudioProcessor processor;
+        return processor;
+    }
+
+    void setFrames (benchmark::State& state, double frames)
+    {
+        state.counters["frames"] = frames;
+        state.SetItemsProcessed (state.iterations() * (int64_t) frames);
+    }
+
+    void cartKind (benchmark::State& state, CartTypeId id)
+    {
+        CartPair pair (sharedProcessor(), id);
+        pair.run (4800);
+
+        for (auto _ : state)
+            pair.run (framesPerIteration);
+
+        setFrames (state, framesPerIteration);
+    }
+
+    // Both channels of the main filter, engaged (low-pass at 1 kHz).
+    void mainFilter (benchmark::State& state)
+    {
+        auto& processor = sharedProcessor();
+        processor.prepareToPlay (sampleRate, subBlockSize);
+        std::array<std::vector<float>, 2> signal { noise (48000, 3), noise (48000, 4) };
+        std::vector<float> block (subBlockSize);
+        size_t position = 0;
+
+        for (auto _ : state)
+        {
+            for (int done = 0; done < framesPerIteration; done += subBlockSize)
+            {
+                position = position + subBlockSize > signal[0].size() ? 0 : position + subBlockSize;
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    std::copy_n (signal[(size_t) c].data() + position, subBlockSize, block.data());
+                    processor.applyMainFilter (subBlockSize, c, block.data(), 1000.0f, 1.0f);
+                }
+            }
+
+            benchmark::DoNotOptimize (block.data());
+        }
+
+        setFrames (state, framesPerIteration);
+    }
+
+    // One slot's three-band split on both channels, side by side as the engine runs them.
+    void bandSplit (benchmark::State& state)
+    {
+        auto& processor = sharedProcessor();
+        BlockRunner warmUp (processor, 512);   // prepares and builds the slots' carts
+        std::array<std::vector<float>, 2> signal { noise (48000, 5), noise (48000, 6) };
+        std::array<std::vector<float>, 2> blocks { std::vector<float> (subBlockSize), std::vector<float> (subBlockSize) };
+        float* outputs[2] { blocks[0].data(), blocks[1].data() };
+        const int slots[2] { 0, 0 };
+        size_t position = 0;
+
+        for (auto _ : state)
+        {
+            for (int done = 0; done < framesPerIteration; done += subBlockSize)
+            {
+                position = position + subBlockSize > signal[0].size() ? 0 : position + subBlockSize;
+                const float* inputs[2] { signal[0].data() + position, signal[1].data() + position };
+                processor.splitBands (slots, 0, 2, subBlockSize, inputs, outputs);
+            }
+
+            benchmark::DoNotOptimize (outputs[0]);
+        }
+
+        setFrames (state, framesPerIteration);
+    }
+
+    void wholeBlock (benchmark::State& state, ChainSetup setup, std::array<CartTypeId, 3> heavyCarts)
+    {
+        const int blockSize = (int) state.range (0);
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        configure (*processor, setup, heavyCarts);
+        BlockRunner runner (*processor, blockSize);
+        const int blocksPerIteration = std::max (1, framesPerIteration / blockSize);
+
+        for (auto _ : state)
+            for (int b = 0; b < blocksPerIteration; ++b)
+                runner.run();
+
+        setFrames (state, blocksPerIteration * blockSize);
+    }
+
+    // Prints the usual console lines, then one table of every result.
+    class TableReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+            {
+                const auto frames = run.counters.find ("frames");
+
+                if (run.error_occurred || frames == run.counters.end() || run.run_type != Run::RT_Iteration)
+                    continue;
+
+                // The adjusted time is per iteration, in the run's time unit.
+                const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                const double nsPerFrame = seconds * 1.0e9 / frames->second.value;
+                rows.push_back ({ run.benchmark_name(), nsPerFrame, nsPerFrame * sampleRate * 1.0e-9 * 100.0 });
+            }
+        }
+
+        void Finalize() override
+        {
+            ConsoleReporter::Finalize();
+            std::printf ("\n| measured | ns per stereo frame | %% of one core at 48 kHz |\n|---|---:|---:|\n");
+
+            for (const auto& row : rows)
+                std::printf ("| %s | %.1f | %.3f |\n", row.name.c_str(), row.nsPerFrame, row.percentOfCore);
+        }
+
+    private:
+        struct Row
+        {
+            std::string name;
+            double nsPerFrame, percentOfCore;
+        };
+
+        std::vector<Row> rows;
+    };
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+
+    auto& processor = sharedProcessor();
+
+    for (auto id : cartKinds (processor))
+        benchmark::RegisterBenchmark (("cart/" + cartName (processor, id)).c_str(), cartKind, id);
+
+    benchmark::RegisterBenchmark ("main filter", mainFilter);
+    benchmark::RegisterBenchmark ("band split", bandSplit);
+
+    const auto heavy = heaviestCarts (processor);
+    std::printf ("Heaviest carts: %s, %s, %s\n", cartName (processor, heavy[0]).c_str(),
+                 cartName (processor, heavy[1]).c_str(), cartName (processor, heavy[2]).c_str());
+
+    for (auto setup : { ChainSetup::defaults, ChainSetup::heavy, ChainSetup::heavyMidSideInFeedback })
+        benchmark::RegisterBenchmark ((std::string ("processBlock/") + setupName (setup)).c_str(), wholeBlock, setup, heavy)
+            ->Arg (16)->Arg (64)->Arg (512);
+
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
