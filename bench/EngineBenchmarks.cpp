@@ -46,7 +46,8 @@ namespace
         auto& processor = sharedProcessor();
         processor.prepareToPlay (sampleRate, subBlockSize);
         std::array<std::vector<float>, 2> signal { noise (48000, 3), noise (48000, 4) };
-        std::vector<float> block (subBlockSize);
+        std::array<std::vector<float>, 2> blocks { std::vector<float> (subBlockSize), std::vector<float> (subBlockSize) };
+        float* channels[2] { blocks[0].data(), blocks[1].data() };
         size_t position = 0;
 
         for (auto _ : state)
@@ -56,13 +57,12 @@ namespace
                 position = position + subBlockSize > signal[0].size() ? 0 : position + subBlockSize;
 
                 for (int c = 0; c < 2; ++c)
-                {
-                    std::copy_n (signal[(size_t) c].data() + position, subBlockSize, block.data());
-                    processor.applyMainFilter (subBlockSize, c, block.data(), 1000.0f, 1.0f);
-                }
+                    std::copy_n (signal[(size_t) c].data() + position, subBlockSize, channels[c]);
+
+                processor.applyMainFilter (subBlockSize, 2, channels, 1000.0f, 1.0f);
             }
 
-            benchmark::DoNotOptimize (block.data());
+            benchmark::DoNotOptimize (channels[0]);
         }
 
         setFrames (state, framesPerIteration);

@@ -1,10 +1,12 @@
 #include "dsp/CrossoverLR.h"
 
+#include "dsp/Lanes.h"
+
 #include <cmath>
 
 namespace
 {
-    using Float4 = float __attribute__ ((vector_size (16)));
+    using Lanes::Float4;
 
     // One direct-form-I section on a value type: a float, or a vector whose lanes
     // are separate crossovers. Each lane computes exactly what the scalar does.

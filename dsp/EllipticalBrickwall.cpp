@@ -1,5 +1,7 @@
 #include "dsp/EllipticalBrickwall.h"
 
+#include "dsp/Lanes.h"
+
 #include <array>
 #include <complex>
 
@@ -58,15 +60,8 @@ namespace
         double a, b, c;   // a + b s + c s^2
     };
 
-    using Double2 = double __attribute__ ((vector_size (16)));
-    using Float2 = float __attribute__ ((vector_size (8)));
-
-    // Values this close to 0 become 0, lane by lane, so the states never go subnormal.
-    Double2 flushTiny (Double2 s) noexcept
-    {
-        const auto tiny = (s > -1.0e-240) & (s < 1.0e-240);
-        return tiny ? Double2 {} : s;
-    }
+    using Lanes::Double2;
+    using Lanes::flushTiny;
 
     // (s - root) (s - conj (root))
     Quadratic conjugatePair (Complex root)
@@ -236,13 +231,11 @@ void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwa
                 s1[i] = flushTiny (m * s1Old / r - (in * b2[i] - y * a2[i]) * o);
                 s2[i] = flushTiny (((in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old) / r);
 
-                // Each section hands a single-precision value to the next. Converted as
-                // whole vectors: GCC 12's SLP pass lost this rounding when it was written
-                // lane by lane.
-                const auto rounded = __builtin_convertvector (y, Float2);
+                // Each section hands a single-precision value to the next.
+                const auto rounded = Lanes::toFloat (y);
                 yA = rounded[0];
                 yB = rounded[1];
-                in = __builtin_convertvector (rounded, Double2);
+                in = Lanes::toDouble (rounded);
             }
 
             outA[k] = std::fpclassify (yA) == FP_SUBNORMAL ? 0.0f : yA;

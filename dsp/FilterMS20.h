@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <cmath>
 
 // Two-pole zero-delay-feedback low-pass. Unity gain at DC; resonance 1 gives Q = 3/4.
@@ -32,6 +34,64 @@ public:
 
         return static_cast<float> (out);
     }
+
+    // Two filters (the two channels) side by side in the lanes of one vector, each
+    // with its own cutoff and resonance per sample: the same results as process on
+    // each. The memories live in the vectors until the pair is destroyed.
+    class Pair
+    {
+    public:
+        Pair (FilterMS20& first, FilterMS20& second) noexcept
+            : a (first), b (second),
+              s1 { a.s1, b.s1 }, s2 { a.s2, b.s2 }, g { a.g, b.g }, k { a.k, b.k }, m { a.m, b.m },
+              onePlusKG { a.onePlusKG, b.onePlusKG }, denominator { a.denominator, b.denominator }
+        {
+        }
+
+        ~Pair()
+        {
+            a.s1 = s1[0];
+            a.s2 = s2[0];
+            b.s1 = s1[1];
+            b.s2 = s2[1];
+        }
+
+        Lanes::Float2 process (float xA, float xB, double cutoffA, double cutoffB, double resonanceA, double resonanceB) noexcept
+        {
+            using Lanes::Double2;
+            constexpr double fourThirds = 4.0 / 3.0;
+
+            follow (a, 0, cutoffA, resonanceA);
+            follow (b, 1, cutoffB, resonanceB);
+
+            const Double2 in { (double) xA, (double) xB };
+            const Double2 v = (s1 * m * g - fourThirds * s1 * onePlusKG + s2 * m + in * onePlusKG) / denominator;
+            const Double2 w = (s1 - k * s2 + g * v) / onePlusKG;
+            const Double2 out = g * w + s2;
+
+            s1 = Lanes::flushTiny (s1 + 2.0 * g * v);
+            s2 = Lanes::flushTiny (s2 + 2.0 * g * w);
+            return Lanes::toFloat (out);
+        }
+
+    private:
+        void follow (FilterMS20& f, int lane, double cutoffHz, double resonance) noexcept
+        {
+            if (cutoffHz != f.cachedCutoffHz || resonance != f.cachedResonance)
+            {
+                f.updateCoefficients (cutoffHz, resonance);
+                g[lane] = f.g;
+                k[lane] = f.k;
+                m[lane] = f.m;
+                onePlusKG[lane] = f.onePlusKG;
+                denominator[lane] = f.denominator;
+            }
+        }
+
+        FilterMS20& a;
+        FilterMS20& b;
+        Lanes::Double2 s1, s2, g, k, m, onePlusKG, denominator;
+    };
 
 private:
     static double flushTiny (double s) noexcept

@@ -33,17 +33,41 @@ public:
     // the smoothed delay behind the k-th of them.
     float read (int offset = 0) noexcept
     {
-        const float p = positionBehindWrite (delaySmoother.getNext()) + static_cast<float> (offset);
-        const float frac = p - std::floor (p);
-        const int i0 = wrapIndex (static_cast<int> (p));
-        const int i1 = wrapIndex (static_cast<int> (p + 1.0f));
-        return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+        return readAt (delaySmoother.getNext(), offset);
     }
 
     void write (float x) noexcept
     {
         buffer[(size_t) writePos] = x;
         advance();
+    }
+
+    // read (i) for i = 0 .. n - 1, with the glide held in a local meanwhile.
+    void readBlock (int n, float* output) noexcept
+    {
+        auto smoother = delaySmoother;
+
+        for (int i = 0; i < n; ++i)
+            output[i] = readAt (smoother.getNext(), i);
+
+        delaySmoother = smoother;
+    }
+
+    // n calls of write.
+    void writeBlock (int n, const float* input) noexcept
+    {
+        float* data = buffer.data();
+        int position = writePos;
+
+        for (int i = 0; i < n; ++i)
+        {
+            data[position] = input[i];
+
+            if (++position == length)
+                position = 0;
+        }
+
+        writePos = position;
     }
 
     int delaySamples;
@@ -53,6 +77,15 @@ public:
     OnePoleSmoother delaySmoother;
 
 protected:
+    float readAt (float delay, int offset) const noexcept
+    {
+        const float p = positionBehindWrite (delay) + static_cast<float> (offset);
+        const float frac = p - std::floor (p);
+        const int i0 = wrapIndex (static_cast<int> (p));
+        const int i1 = wrapIndex (static_cast<int> (p + 1.0f));
+        return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+    }
+
     float positionBehindWrite (float delay) const noexcept
     {
         const float size = static_cast<float> (length);

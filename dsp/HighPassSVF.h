@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +35,63 @@ public:
 
         return static_cast<float> (hp);
     }
+
+    // Two filters (the two channels) side by side in the lanes of one vector, each
+    // with its own cutoff and damping per sample: the same results as process on
+    // each. The memories live in the vectors until the pair is destroyed.
+    class Pair
+    {
+    public:
+        Pair (HighPassSVF& first, HighPassSVF& second) noexcept
+            : a (first), b (second), s1 { a.s1, b.s1 }, s2 { a.s2, b.s2 }, g { a.g, b.g },
+              gPlusDamping { a.gPlusDamping, b.gPlusDamping }, denominator { a.denominator, b.denominator }
+        {
+        }
+
+        ~Pair()
+        {
+            a.s1 = s1[0];
+            a.s2 = s2[0];
+            b.s1 = s1[1];
+            b.s2 = s2[1];
+        }
+
+        Lanes::Float2 process (float xA, float xB, double cutoffA, double cutoffB, double dampingA, double dampingB) noexcept
+        {
+            using Lanes::Double2;
+
+            follow (a, 0, cutoffA, dampingA);
+            follow (b, 1, cutoffB, dampingB);
+
+            const Double2 in { std::isnan (xA) ? 0.0 : (double) xA, std::isnan (xB) ? 0.0 : (double) xB };
+            const Double2 hp = (in - gPlusDamping * s1 - s2) / denominator;
+            const Double2 bp = g * hp + s1;
+            s1 = s1 + 2.0 * g * hp;
+            s2 = s2 + 2.0 * g * bp;
+
+            // Once either state is NaN both must go, lane by lane.
+            const auto broken = (s1 != s1) | (s2 != s2);
+            s1 = broken ? Double2 {} : s1;
+            s2 = broken ? Double2 {} : s2;
+            return Lanes::toFloat (hp);
+        }
+
+    private:
+        void follow (HighPassSVF& f, int lane, double cutoffHz, double damping) noexcept
+        {
+            if (cutoffHz != f.cachedCutoffHz || damping != f.cachedDamping)
+            {
+                f.updateCoefficients (cutoffHz, damping);
+                g[lane] = f.g;
+                gPlusDamping[lane] = f.gPlusDamping;
+                denominator[lane] = f.denominator;
+            }
+        }
+
+        HighPassSVF& a;
+        HighPassSVF& b;
+        Lanes::Double2 s1, s2, g, gPlusDamping, denominator;
+    };
 
     // tan (w) for 0 <= w < pi / 2, cheaper than the library call.
     static double approximateTan (double w) noexcept

@@ -14,31 +14,55 @@ public:
 
     float process (float x) noexcept
     {
-        const float peak = std::max (std::abs (x), static_cast<float> (ceiling));
+        float y;
+        processBlock (1, &x, &y);
+        return y;
+    }
 
-        if (holdCount > lookahead || peak > heldPeak)
+    // n calls of process (in place or not), with the envelope held in locals.
+    void processBlock (int n, const float* input, float* output) noexcept
+    {
+        const int mask = ringSize - 1;
+        const float ceilingFloat = static_cast<float> (ceiling);
+        float* delayLine = ring.data();
+        double held = heldPeak;
+        int hold = holdCount;
+        int position = ringPos;
+        float env = envelope;
+
+        for (int i = 0; i < n; ++i)
         {
-            heldPeak = peak;
-            holdCount = 0;
+            const float x = input[i];
+            const float peak = std::max (std::abs (x), ceilingFloat);
+
+            if (hold > lookahead || peak > held)
+            {
+                held = peak;
+                hold = 0;
+            }
+
+            ++hold;
+
+            const float target = static_cast<float> (held);
+
+            if (std::abs (target - env) < 0.01f)
+                env = target;
+
+            const float coefficient = target > env ? attack : release;
+            env = env + (target - env) * coefficient;
+
+            const float delayed = delayLine[(position - lookahead) & mask];
+            delayLine[position] = x;
+            position = (position + 1) & mask;
+
+            const double gain = std::min (1.0, ceiling / env);
+            output[i] = static_cast<float> (gain * delayed);
         }
 
-        ++holdCount;
-
-        const float target = static_cast<float> (heldPeak);
-
-        if (std::abs (target - envelope) < 0.01f)
-            envelope = target;
-
-        const float coefficient = target > envelope ? attack : release;
-        envelope = envelope + (target - envelope) * coefficient;
-
-        const int mask = ringSize - 1;
-        const float delayed = ring[(size_t) ((ringPos - lookahead) & mask)];
-        ring[(size_t) ringPos] = x;
-        ringPos = (ringPos + 1) & mask;
-
-        const double gain = std::min (1.0, ceiling / envelope);
-        return static_cast<float> (gain * delayed);
+        heldPeak = held;
+        holdCount = hold;
+        ringPos = position;
+        envelope = env;
     }
 
     double sampleRate;

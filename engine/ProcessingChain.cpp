@@ -50,6 +50,17 @@ namespace
 }
 
 //==============================================================================
+float WobblecrankAudioProcessor::DecibelGain::operator() (float newDecibels) noexcept
+{
+    if (newDecibels != decibels)
+    {
+        decibels = newDecibels;
+        gain = decibelsToGain (newDecibels);
+    }
+
+    return gain;
+}
+
 int WobblecrankAudioProcessor::limiterLookahead() const
 {
     const auto& limiter = *postLimiters[0];
@@ -266,8 +277,8 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
     // 1. Input stage.
     const float mixTarget = active ? mixParam->get() : 0.0f;
-    const float inputGain = decibelsToGain (inputGainParam->get());
-    const float outputGain = decibelsToGain (outputGainParam->get());
+    const float inputGain = inputGainFromDb (inputGainParam->get());
+    const float outputGain = outputGainFromDb (outputGainParam->get());
 
     for (int c = 0; c < nIn; ++c)
     {
@@ -278,13 +289,16 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
         vectorCopy (n, x[c], dryBuffers[ch].data());
 
-        auto& gain = inputGainSmoothers[ch];
+        auto gain = inputGainSmoothers[ch];
+
         for (int i = 0; i < n; ++i)
             x[c][i] = x[c][i] * gain.getNext();
 
-        if (preFilter)
-            applyMainFilter (n, c, x[c], freq, 1.0f);
+        inputGainSmoothers[ch] = gain;
     }
+
+    if (preFilter)
+        applyMainFilter (n, nIn, x, freq, 1.0f);
 
     // 2. Macros.
     for (int k = 0; k < numSlots; ++k)
@@ -303,7 +317,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
     // 3. Feedback read.
     const float feedbackDb = feedbackParam->get();
-    const float feedbackGain = feedbackDb < -23.9f ? 0.0f : decibelsToGain (feedbackDb);
+    const float feedbackGain = feedbackDb < -23.9f ? 0.0f : feedbackGainFromDb (feedbackDb);
     const float delayTime = std::max (static_cast<float> (sr) * feedbackTimeParam->get() / 1000.0f,
                                       static_cast<float> (subBlockSize));
     const float drive = feedbackDriveParam->get() / 100.0f * 9.0f + 1.0f;
@@ -325,18 +339,22 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         vectorClear (n, mutedBandsBus[ch].data());
 
         float* fb = feedbackBuffers[ch].data();
+        line.readBlock (n, fb);
 
-        for (int i = 0; i < n; ++i)
-            fb[i] = line.read (i);
+        auto r = ramp;
+        auto gf = gainSmoother;
 
         for (int i = 0; i < n; ++i)
         {
-            const float r = ramp.getNext();
-            const float gf = gainSmoother.getNext();
-            float v = gf * r * fb[i] * drive + r * feedbackBias;
-            v = std::clamp (v, -5.0f, 5.0f);
-            fb[i] = limiter.process (v);
+            const float rampValue = r.getNext();
+            const float gain = gf.getNext();
+            const float v = gain * rampValue * fb[i] * drive + rampValue * feedbackBias;
+            fb[i] = std::clamp (v, -5.0f, 5.0f);
         }
+
+        ramp = r;
+        gainSmoother = gf;
+        limiter.processBlock (n, fb, fb);
     }
 
     // The channels' brickwalls side by side.
@@ -366,8 +384,12 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
     routingFade.setTarget (holding ? 0.0f : 1.0f);
 
+    auto fade = routingFade;
+
     for (int i = 0; i < n; ++i)
-        routingFadeBuffer[(size_t) i] = routingFade.getNext();
+        routingFadeBuffer[(size_t) i] = fade.getNext();
+
+    routingFade = fade;
 
     if (changed)
     {
@@ -470,8 +492,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
                 processCarts (slots3, 0, nIn, n, in, wet, true);
 
                 for (int c = 0; c < nIn; ++c)
-                    for (int i = 0; i < n; ++i)
-                        feedbackDelays[(size_t) c]->write (wet[c][i]);
+                    feedbackDelays[(size_t) c]->writeBlock (n, wet[c]);
 
                 break;
             }
@@ -527,43 +548,41 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         }
 
         if (! (routing3 == inFeedback && slot3Loaded))
-            for (int i = 0; i < n; ++i)
-                feedbackDelays[ch]->write (x[c][i]);
+            feedbackDelays[ch]->writeBlock (n, x[c]);
     }
 
     // What the last channel left in the shared buffer primes the lines at the next prepare.
     vectorCopy (n, feedbackBuffers[(size_t) nIn - 1].data(), feedbackBuffer.data());
 
     // 7. Output stage.
+    const bool limiterOn = postLimiterParam->get();
+
+    if (! preFilter)
+        applyMainFilter (n, nIn, x, freq, 1.0f);
+
     for (int c = 0; c < nIn; ++c)
     {
         const auto ch = (size_t) c;
 
-        if (! preFilter)
-            applyMainFilter (n, c, x[c], freq, 1.0f);
+        float* samples = x[c];
 
-        auto& limiter = *postLimiters[ch];
-        auto& gain = outputGainSmoothers[ch];
+        // "Post Limiter" is read once per sub-block, like every other switch.
+        if (limiterOn)
+            postLimiters[ch]->processBlock (n, samples, samples);
+
+        auto gain = outputGainSmoothers[ch];
 
         for (int i = 0; i < n; ++i)
-        {
-            if (postLimiterParam->get())
-                x[c][i] = limiter.process (x[c][i]);
+            samples[i] = samples[i] * gain.getNext();
 
-            x[c][i] = x[c][i] * gain.getNext();
-        }
+        outputGainSmoothers[ch] = gain;
 
         auto* dry = dryBuffers[ch].data();
 
-        if (postLimiterParam->get())
-        {
-            auto& delay = *dryDelays[ch];
+        if (limiterOn)
+            dryDelays[ch]->processBlock (n, dry, dry);
 
-            for (int i = 0; i < n; ++i)
-                dry[i] = delay.process (dry[i]);
-        }
-
-        auto& mix = mixSmoothers[ch];
+        auto mix = mixSmoothers[ch];
 
         for (int i = 0; i < n; ++i)
         {
@@ -572,7 +591,9 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
             if (v < 0.001f)
                 v = 0.0f;
 
-            x[c][i] = (1.0f - v) * dry[i] + v * x[c][i];
+            samples[i] = (1.0f - v) * dry[i] + v * samples[i];
         }
+
+        mixSmoothers[ch] = mix;
     }
 }

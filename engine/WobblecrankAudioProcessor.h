@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -150,6 +151,8 @@ public:
 
     // The global low-pass/high-pass, before or after the carts.
     void applyMainFilter (int numSamples, int channel, float* samples, float cutoffHz, float resonance);
+    // Channels 0 and 1 side by side (or channel 0 alone), each as the call above filters it.
+    void applyMainFilter (int numSamples, int numChannels, float* const* samples, float cutoffHz, float resonance);
 
     const std::shared_ptr<HardCart>& getCart (int slot, int channel) const noexcept
     {
@@ -173,6 +176,8 @@ private:
     //==============================================================================
     // The block processing chain.
     void process (juce::AudioBuffer<float>& buffer, bool active);
+    void setMainFilterTargets (int channel, float cutoffHz);
+    void mixMainFilter (int numSamples, int channel, float* samples, const float* lowPassed, const float* highPassed);
     void processSubBlock (int numSamples, int numInputChannels, int numOutputChannels,
                           float* const* channels, bool active);
     void followTransport();
@@ -199,6 +204,16 @@ private:
     // Chain state: everything is sized or built by prepareToPlay, never on the audio thread.
     using PerChannelSmoothers = std::array<OnePoleSmoother, 2>;
     using PerChannelBuffers = std::array<std::vector<float>, 2>;
+
+    // A level in dB as linear gain, worked out again only when the level changes.
+    struct DecibelGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+        float operator() (float newDecibels) noexcept;
+    };
+
+    DecibelGain inputGainFromDb, outputGainFromDb, feedbackGainFromDb;
 
     double currentSampleRate = 44100.0;
     int subBlockSize = 16;
