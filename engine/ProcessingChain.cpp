@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -286,6 +287,11 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         mixSmoothers[ch].setTarget (mixTarget);
         inputGainSmoothers[ch].setTarget (inputGain);
         outputGainSmoothers[ch].setTarget (outputGain);
+
+        // A NaN or an infinity from the host would poison every filter memory for good.
+        for (int i = 0; i < n; ++i)
+            if (! (std::abs (x[c][i]) <= std::numeric_limits<float>::max()))
+                x[c][i] = 0.0f;
 
         vectorCopy (n, x[c], dryBuffers[ch].data());
 
