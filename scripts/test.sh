@@ -1,5 +1,9 @@
 #!/bin/sh
-# Builds everything the tests need and runs every test.
+# Builds everything the tests need and runs every test: the Release build with all of
+# them, then two sanitizer builds, each in its own folder with only the targets it
+# needs: AddressSanitizer with UndefinedBehaviorSanitizer (clang, with the libFuzzer
+# targets, each fuzzed for a bounded time) over the dsp, cart, engine, parser and
+# real-time tests, and ThreadSanitizer over the thread tests.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -11,5 +15,38 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 
 # A display for the tests that open windows; a free number, as others may hold :99.
-cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs"
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+
+# The targets among the wanted ones that this checkout defines (areas land one by one).
+existing_targets() {
+    folder=$1
+    shift
+    for target in "$@"; do
+        if ninja -C "$folder" -t query "$target" >/dev/null 2>&1; then
+            printf '%s ' "$target"
+        fi
+    done
+}
+
+# Builds the given targets in a folder and runs the tests of the same names.
+sanitized_run() {
+    folder=$1
+    shift
+    targets=$(existing_targets "$folder" "$@")
+    # shellcheck disable=SC2086
+    cmake --build "$folder" --parallel "$jobs" --target $targets
+    pattern=$(echo $targets | sed 's/ /$|^/g')
+    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --parallel "$jobs" -R "^${pattern}\$")
+}
+
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DWOBBLE_SANITIZE=address,undefined -DWOBBLE_FUZZ=ON
+sanitized_run build-asan dsp_tests carts_tests engine_tests ui_tests presets_tests realtime_tests \
+    fuzz_state fuzz_state_json fuzz_layout fuzz_preset fuzz_help
+
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_SANITIZE=thread
+sanitized_run build-tsan realtime_tests

@@ -1,5 +1,5 @@
 // Carts allocate only when prepared. This executable counts every global allocation
-// (the replacement operator new below) to check that processing never does.
+// (the replacement operator new of AllocationCounter.h) to check that processing never does.
 
 #include "carts/APMod.h"
 #include "carts/BitBoy.h"
@@ -15,30 +15,14 @@
 #include "carts/Supervoid.h"
 #include "carts/TiltCart.h"
 #include "CartTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace
 {
-    std::atomic<long> allocationCount { 0 };
+    long allocationCount() { return AllocationCounter::count(); }
 }
-
-void* operator new (std::size_t size)
-{
-    ++allocationCount;
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace CartTest;
 
@@ -62,17 +46,17 @@ TEST (EffectCarts, ProcessingNeverAllocates)
     for (float rate : { 22050.0f, 48000.0f, 192000.0f })
     {
         // Preparing builds the processing record: the counter sees it.
-        const long beforePrepare = allocationCount.load();
+        const long beforePrepare = allocationCount();
 
         for (auto& cart : carts)
             cart->prepare (rate, 16);
 
-        ASSERT_GE (allocationCount.load() - beforePrepare, (long) carts.size());
+        ASSERT_GE (allocationCount() - beforePrepare, (long) carts.size());
 
         auto signal = noise ((size_t) rate, 5);
         const Macros settings[] { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.2f, 0.9f, 0.0f } };
 
-        const long before = allocationCount.load();
+        const long before = allocationCount();
 
         // Every loop length and warp the macros reach, so the loop resizes many times.
         for (auto& cart : carts)
@@ -82,6 +66,6 @@ TEST (EffectCarts, ProcessingNeverAllocates)
                 cart->process (16, signal.data() + start, signal.data() + start);
             }
 
-        EXPECT_EQ (allocationCount.load(), before) << rate;
+        EXPECT_EQ (allocationCount(), before) << rate;
     }
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+// Counts the global allocations of the calling thread, through replacements of the
+// global operator new and delete. Include it in exactly one source file of a test
+// program: the replacements then hold for the whole program.
+
+#include <cstdlib>
+#include <new>
+
+namespace AllocationCounter
+{
+    inline thread_local long allocations = 0;
+
+    // Allocations made so far on this thread.
+    inline long count() noexcept { return allocations; }
+}
+
+void* operator new (std::size_t size)
+{
+    ++AllocationCounter::allocations;
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    ++AllocationCounter::allocations;
+    const auto a = static_cast<std::size_t> (alignment);
+
+    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
