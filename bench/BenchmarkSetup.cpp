@@ -95,14 +95,16 @@ namespace Bench
 
         for (auto id : cartKinds (processor))
         {
+            // A second of warm-up: some carts only start their heaviest work once
+            // they have listened for a while.
             CartPair pair (processor, id);
-            pair.run (4800);
+            pair.run (48000);
             double best = 1.0e30;
 
-            for (int repeat = 0; repeat < 5; ++repeat)
+            for (int repeat = 0; repeat < 3; ++repeat)
             {
                 const auto start = std::chrono::steady_clock::now();
-                pair.run (9600);
+                pair.run (24000);
                 best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
             }
 

@@ -32,7 +32,7 @@ namespace
     void cartKind (benchmark::State& state, CartTypeId id)
     {
         CartPair pair (sharedProcessor(), id);
-        pair.run (4800);
+        pair.run (48000);
 
         for (auto _ : state)
             pair.run (framesPerIteration);

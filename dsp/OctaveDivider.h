@@ -17,12 +17,14 @@ public:
         float unusedA, outB;
         hilbert.process (x, unusedA, outB);
 
-        // One threshold for both directions (about 0.0625); equal keeps the state.
-        const int level = (int) (outB * 16384.0f);
+        // One threshold for both directions (about 0.0625); a level that truncates to
+        // 1024 keeps the state. Compared in float: the truncating cast to int that this
+        // equals is undefined for the levels of very loud signals.
+        const float level = outB * 16384.0f;
 
-        if (level > 1024)
+        if (level >= 1025.0f)
             comparator = true;
-        else if (level < 1024)
+        else if (level < 1024.0f)
             comparator = false;
 
         if (! comparator && previousComparator)

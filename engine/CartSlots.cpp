@@ -11,6 +11,24 @@
 namespace
 {
     enum BandState { wetBand = 0, muteBand = 1, bypassBand = 2 };
+
+    // Some carts have no ceiling by design (GutCut multiplies by up to 240, Blaster
+    // raises to the fifth power), so carts in series can overflow to infinity, and
+    // one infinity turns every filter memory after it into NaN for good. A cart's
+    // output is held within 300 dB of full scale, and NaN becomes silence: far from
+    // anything a cart means to produce, and far enough from the float range that
+    // the sums and squares after it stay finite.
+    constexpr float cartOutputLimit = 1.0e15f;
+
+    void keepFinite (int n, float* samples) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = samples[i];
+            const float held = v > cartOutputLimit ? cartOutputLimit : (v < -cartOutputLimit ? -cartOutputLimit : v);
+            samples[i] = held == held ? held : 0.0f;
+        }
+    }
 }
 
 void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const float* input, float* output, bool passThrough)
@@ -50,6 +68,7 @@ void WobblecrankAudioProcessor::processCarts (const int* slots, int firstChannel
             auto& cart = *cartSlots[(size_t) slot][(size_t) channel];
             cart.process (n, output[lane], output[lane]);
             vectorMultiply (n, output[lane], cart.getOutputGain());
+            keepFinite (n, output[lane]);
         }
         else if (passThrough)
         {

@@ -13,27 +13,32 @@ namespace
     }
 }
 
+// Carts in series hand the divider levels far beyond full scale (1e12 here); its
+// comparator must treat them as any loud signal, without an undefined cast.
 TEST (OctaveDivider, ToggleFlipsOncePerCycleOfALoudSine)
 {
-    // 1 kHz at 48 kHz: 48 samples per cycle, so the toggle should change every 48 samples.
-    OctaveDivider divider (48000.0f);
-    std::vector<int> changes;
-    bool previous = divider.toggle;
-
-    for (int i = 0; i < 4800; ++i)
+    for (double amplitude : { 0.5, 1.0e12 })
     {
-        divider.process (sineAt (i, 1000.0, 48000.0, 0.5));
+        // 1 kHz at 48 kHz: 48 samples per cycle, so the toggle should change every 48 samples.
+        OctaveDivider divider (48000.0f);
+        std::vector<int> changes;
+        bool previous = divider.toggle;
 
-        if (divider.toggle != previous)
-            changes.push_back (i);
+        for (int i = 0; i < 4800; ++i)
+        {
+            divider.process (sineAt (i, 1000.0, 48000.0, amplitude));
 
-        previous = divider.toggle;
+            if (divider.toggle != previous)
+                changes.push_back (i);
+
+            previous = divider.toggle;
+        }
+
+        ASSERT_GT (changes.size(), 90u) << amplitude;
+
+        for (size_t j = changes.size() / 2; j < changes.size(); ++j)
+            EXPECT_EQ (changes[j] - changes[j - 1], 48) << j << " at " << amplitude;
     }
-
-    ASSERT_GT (changes.size(), 90u);
-
-    for (size_t j = changes.size() / 2; j < changes.size(); ++j)
-        EXPECT_EQ (changes[j] - changes[j - 1], 48) << j;
 }
 
 TEST (OctaveDivider, OutputIsTheInputWithAlternatingPolarityPlusHalfTheOffset)

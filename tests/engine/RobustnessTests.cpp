@@ -3,6 +3,8 @@
 // parameter automated at random. The output must stay finite and bounded, and
 // where the chain smooths a value the output must not jump.
 
+#include "carts/Blaster.h"
+#include "carts/GutCut.h"
 #include "support/EngineDriver.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +17,12 @@ namespace
 {
     // Full-scale input at 0 dB gains. The lookahead limiter holds its output near its
     // ceiling (-0.75 dB; a short peak passes by a few per cent). Without it the carts
-    // are free to be loud: GutCut multiplies its changes by up to 100 (40 dB) by
-    // design, and slots, band sums and the feedback loop (limited to +6 dB) add to
-    // that. 80 dB above full scale is beyond anything designed: a runaway.
+    // are free to be loud: GutCut multiplies by up to 240 by design and Blaster
+    // raises to the fifth power, so two of them in series reach 1e13 and more. The
+    // engine holds each cart's output within 1e15; what follows (three slots, band
+    // sums, feedback, filter) stays within ten times that.
     constexpr float boundWithLimiter = 1.2f;
-    constexpr float boundWithoutLimiter = 1.0e4f;
+    constexpr float boundWithoutLimiter = 1.0e16f;
 
     struct RunSetup
     {
@@ -140,6 +143,20 @@ TEST (Robustness, EveryRateAndHostBlockSize)
                 const int segment = blockSize == 4096 ? 4096 + 1000 : (blockSize == 1 ? 600 : 1200);
                 expectBounded (setup, worstPeak (setup, segment), "rate and block");
             }
+}
+
+// GutCut, then Blaster twice: each is legal, in series they overflow the float
+// range. The output must stay finite (and the filter memories clean) all the same.
+TEST (Robustness, LoudCartsInSeriesStayFinite)
+{
+    for (bool limiter : { false, true })
+    {
+        RunSetup setup;
+        setup.kinds = { GutCut::typeId, Blaster::typeId, Blaster::typeId };
+        setup.macro = 1.0f;
+        setup.limiter = limiter;
+        expectBounded (setup, worstPeak (setup, 4800), "overflowing series");
+    }
 }
 
 // A host may hand over a NaN or an infinity (a broken plug-in before us). It must

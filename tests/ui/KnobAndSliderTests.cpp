@@ -249,8 +249,8 @@ TEST (TextureSlider, TrackNoLongerThanTheThumbLeavesTheValueAlone)
 
 TEST (TextureSlider, PositionCallbackRunsWhenSetAndWhenTheThumbMayMove)
 {
+    int calls = 0;   // outlives the fixture: the slider calls back while it is taken down
     CrossoverFixture fixture (juce::Slider::LinearHorizontal, 100, 20, blankImage (10, 18));
-    int calls = 0;
     fixture.slider.setPositionCallback ([&calls] { ++calls; });
     EXPECT_EQ (calls, 1);
 

@@ -523,7 +523,8 @@ void paintPresetPanelImages (const ImageWriter& write)
     for (auto [name, title, colour] : { std::tuple<const char*, const char*, juce::Colour> { "preset_titlebar_user.png", "USER PRESETS", Colours::teal },
                                         std::tuple<const char*, const char*, juce::Colour> { "preset_titlebar_factory.png", "FACTORY PRESETS", Colours::yellow } })
     {
-        paint (name, 262, 34, [&] (juce::Graphics& g)
+        // Bindings are captured by init-capture: clang before 16 cannot capture them otherwise.
+        paint (name, 262, 34, [&, title = title, colour = colour] (juce::Graphics& g)
         {
             const auto r = juce::Rectangle<float> (0.0f, 2.0f, 262.0f, 30.0f);
             g.setGradientFill ({ juce::Colour (0xff35343e), 0.0f, r.getY(), juce::Colour (0xff1e1d24), 0.0f, r.getBottom(), false });
@@ -542,7 +543,7 @@ void paintPresetPanelImages (const ImageWriter& write)
         for (auto [name, text, folder] : { std::tuple<const char*, const char*, bool> { "preset_add_preset", "SAVE AS...", false },
                                            std::tuple<const char*, const char*, bool> { "preset_add_folder", "MANAGE...", true } })
         {
-            paint (juce::String (name) + suffix, 128, 50, [&] (juce::Graphics& g)
+            paint (juce::String (name) + suffix, 128, 50, [&, text = text, folder = folder] (juce::Graphics& g)
             {
                 const auto key = juce::Rectangle<float> (4.0f, 7.0f, 120.0f, 36.0f);
                 drawKey (g, key, hover, Colours::teal, 6.0f);
