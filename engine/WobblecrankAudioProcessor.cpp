@@ -3,6 +3,8 @@
 #include "dsp/RMSDetector.h"
 #include "ui/WobblecrankAudioProcessorEditor.h"
 
+#include <cmath>
+
 const juce::StringArray WobblecrankAudioProcessor::filterTypeChoices { "Low Pass", "High Pass" };
 const juce::StringArray WobblecrankAudioProcessor::sigFlowChoices { "Serial", "Mid/Side", "L/R", "Parallel" };
 const juce::StringArray WobblecrankAudioProcessor::sigFlow2Choices { "Serial", "In Feedback", "Muted Bands", "Parallel" };
@@ -180,19 +182,31 @@ void WobblecrankAudioProcessor::setStateInformation (const void* data, int sizeI
         applyState (*state);
 }
 
+namespace
+{
+    // A NaN in a loaded record (a corrupt or foreign blob) has no value to clamp to;
+    // assigned, it would make the chain's gains and filters NaN. It leaves the
+    // parameter as it is, as an unknown cart kind leaves its slot.
+    void assignUnlessNaN (juce::AudioParameterFloat& parameter, float value)
+    {
+        if (! std::isnan (value))
+            parameter = value;
+    }
+}
+
 void WobblecrankAudioProcessor::applyState (const PluginState& s)
 {
-    *mixParam = s.mix;
-    *outputGainParam = s.outputGain;
-    *inputGainParam = s.inputGain;
-    *freqParam = s.freq;
+    assignUnlessNaN (*mixParam, s.mix);
+    assignUnlessNaN (*outputGainParam, s.outputGain);
+    assignUnlessNaN (*inputGainParam, s.inputGain);
+    assignUnlessNaN (*freqParam, s.freq);
     *sigFlowParam = s.sigFlow;
     *sigFlow2Param = s.sigFlow2;
     *preFilterParam = s.preFilter != 0;
     *filterTypeParam = s.filterType;
-    *feedbackParam = s.feedback;
-    *feedbackTimeParam = s.feedbackTime;
-    *feedbackDriveParam = s.feedbackDrive;
+    assignUnlessNaN (*feedbackParam, s.feedback);
+    assignUnlessNaN (*feedbackTimeParam, s.feedbackTime);
+    assignUnlessNaN (*feedbackDriveParam, s.feedbackDrive);
     *postLimiterParam = s.postLimiter != 0;
 
     for (int k = 0; k < numSlots; ++k)
@@ -210,11 +224,11 @@ void WobblecrankAudioProcessor::applyState (const PluginState& s)
             cartNeedsRebuild[i].store (true);
         }
 
-        *macroParam (k, 0) = s.paramA[i];
-        *macroParam (k, 1) = s.paramB[i];
-        *macroParam (k, 2) = s.paramC[i];
-        *lowBandParam (k) = s.lowBand[i];
-        *highBandParam (k) = s.highBand[i];
+        assignUnlessNaN (*macroParam (k, 0), s.paramA[i]);
+        assignUnlessNaN (*macroParam (k, 1), s.paramB[i]);
+        assignUnlessNaN (*macroParam (k, 2), s.paramC[i]);
+        assignUnlessNaN (*lowBandParam (k), s.lowBand[i]);
+        assignUnlessNaN (*highBandParam (k), s.highBand[i]);
 
         for (int b = 0; b < numBands; ++b)
             *bandStateParam (k, b) = s.bandModes[(size_t) (k * 3 + b)];

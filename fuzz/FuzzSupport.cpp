@@ -8,7 +8,9 @@ namespace FuzzSupport
 {
     void initialiseJuce()
     {
-        // Kept until exit, like the plug-in's host keeps it.
-        static juce::ScopedJuceInitialiser_GUI initialiser;
+        // Never shut down: the targets keep JUCE objects (a processor, a layout with
+        // its timer) in statics until the process ends, and JUCE must outlive them.
+        static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (initialiser);
     }
 }

@@ -193,6 +193,39 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonTheEngine)
     }
 }
 
+// A corrupt or foreign state blob may hold NaN where numbers belong: those
+// parameters keep their values and the audio stays finite.
+TEST (Robustness, StateWithNaNFieldsLeavesThoseParameters)
+{
+    WobblecrankAudioProcessor processor;
+    *processor.inputGainParam = 3.0f;
+    processor.prepareToPlay (48000.0, 64);
+
+    PluginState state;
+    state.mix = state.inputGain = state.outputGain = state.freq = std::numeric_limits<float>::quiet_NaN();
+    state.feedback = state.feedbackTime = state.feedbackDrive = std::numeric_limits<float>::quiet_NaN();
+    state.paramA[1] = state.lowBand[2] = std::numeric_limits<float>::quiet_NaN();
+    state.highBand = { 3000.0f, 3000.0f, 3000.0f };
+    state.postLimiter = 1;
+    const auto bytes = state.toBytes();
+    processor.setStateInformation (bytes.data(), (int) bytes.size());
+
+    EXPECT_EQ (processor.inputGainParam->get(), 3.0f);
+    EXPECT_EQ (processor.highBandParam (0)->get(), 3000.0f);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    std::mt19937 rng (4);
+    long count = 0;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        fill (buffer, 64, Signal::loudNoise, rng, count, 48000.0);
+        processor.processBlock (buffer, midi);
+        ASSERT_LE (peak (buffer, 64), boundWithLimiter);
+    }
+}
+
 // A minute of audio with every parameter set at random before every block.
 TEST (Robustness, EveryParameterAutomatedAtRandom)
 {
