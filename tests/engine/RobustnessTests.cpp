@@ -63,21 +63,12 @@ namespace
 
         processor.prepareToPlay (setup.rate, setup.blockSize);
 
-        juce::AudioBuffer<float> buffer (2, setup.blockSize);
-        juce::MidiBuffer midi;
-        std::mt19937 rng (7);
-        long sampleCount = 0;
+        Host host (setup.rate, 7);
         float worst = 0.0f;
 
         for (auto signal : { Signal::loudNoise, Signal::silence, Signal::fullScaleSquare })
             for (int done = 0; done < segmentLength; done += setup.blockSize)
-            {
-                const int n = std::min (setup.blockSize, segmentLength - done);
-                buffer.setSize (2, n, false, false, true);
-                fill (buffer, n, signal, rng, sampleCount, setup.rate);
-                processor.processBlock (buffer, midi);
-                worst = std::max (worst, peak (buffer, n));
-            }
+                worst = std::max (worst, host.run (processor, std::min (setup.blockSize, segmentLength - done), signal));
 
         return worst;
     }
@@ -170,24 +161,16 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonTheEngine)
         *processor.freqParam = 2000.0f;
         processor.prepareToPlay (48000.0, 64);
 
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        std::mt19937 rng (3);
-        long count = 0;
-
-        fill (buffer, 64, Signal::loudNoise, rng, count, 48000.0);
-        buffer.setSample (0, 10, bad);
-        buffer.setSample (1, 20, -bad);
-        processor.processBlock (buffer, midi);
+        Host host (48000.0, 3);
+        host.fill (64, Signal::loudNoise);
+        host.buffer.setSample (0, 10, bad);
+        host.buffer.setSample (1, 20, -bad);
+        host.process (processor);
 
         float worst = 0.0f;
 
         for (int b = 0; b < 200; ++b)
-        {
-            fill (buffer, 64, Signal::loudNoise, rng, count, 48000.0);
-            processor.processBlock (buffer, midi);
-            worst = std::max (worst, peak (buffer, 64));
-        }
+            worst = std::max (worst, host.run (processor, 64, Signal::loudNoise));
 
         EXPECT_LE (worst, boundWithLimiter) << bad;
     }
@@ -213,17 +196,10 @@ TEST (Robustness, StateWithNaNFieldsLeavesThoseParameters)
     EXPECT_EQ (processor.inputGainParam->get(), 3.0f);
     EXPECT_EQ (processor.highBandParam (0)->get(), 3000.0f);
 
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    std::mt19937 rng (4);
-    long count = 0;
+    Host host (48000.0, 4);
 
     for (int b = 0; b < 20; ++b)
-    {
-        fill (buffer, 64, Signal::loudNoise, rng, count, 48000.0);
-        processor.processBlock (buffer, midi);
-        ASSERT_LE (peak (buffer, 64), boundWithLimiter);
-    }
+        ASSERT_LE (host.run (processor, 64, Signal::loudNoise), boundWithLimiter);
 }
 
 // A minute of audio with every parameter set at random before every block.
@@ -232,24 +208,16 @@ TEST (Robustness, EveryParameterAutomatedAtRandom)
     WobblecrankAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    std::mt19937 rng (11);
+    Host host (48000.0, 11);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    long count = 0;
-    const auto& parameters = processor.getParameters();
 
     for (int block = 0; block < 60 * 48000 / 256; ++block)
     {
-        for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (unit (rng));
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (unit (host.rng));
 
-        fill (buffer, 256, block % 3 == 0 ? Signal::loudNoise : Signal::fullScaleSquare, rng, count, 48000.0);
-        processor.processBlock (buffer, midi);
-        const float worst = peak (buffer, 256);
-
-        ASSERT_LE (worst, boundWithoutLimiter)
-            << "block " << block;
+        const auto signal = block % 3 == 0 ? Signal::loudNoise : Signal::fullScaleSquare;
+        ASSERT_LE (host.run (processor, 256, signal), boundWithoutLimiter) << "block " << block;
     }
 }
 

@@ -52,10 +52,7 @@ TEST (RealTime, ProcessBlockAllocatesOnlyWhenItRebuildsCarts)
     for (double rate : { 44100.0, 96000.0 })
     {
         processor.prepareToPlay (rate, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        std::mt19937 rng (1);
-        long samples = 0;
+        Host host (rate, 1);
 
         for (size_t k = 0; k < kinds.size(); ++k)
         {
@@ -63,29 +60,21 @@ TEST (RealTime, ProcessBlockAllocatesOnlyWhenItRebuildsCarts)
                 *processor.selectParam (slot) = choiceFor (processor, slot, kinds[(k + (size_t) slot * 5) % kinds.size()]);
 
             // This block rebuilds the slots: it may allocate.
-            fill (buffer, 512, Signal::loudNoise, rng, samples, rate);
-            processor.processBlock (buffer, midi);
+            host.run (processor, 512, Signal::loudNoise);
 
             const long before = AllocationCounter::count();
 
             for (int block = 0; block < 40; ++block)
             {
-                automateAllButSelects (processor, rng);
+                automateAllButSelects (processor, host.rng);
                 playHead.playing = block % 10 < 7;
 
                 // Host blocks of any size, down to a single sample.
                 const int n = 1 + (block * 97) % 512;
-                buffer.setSize (2, n, false, false, true);
-                fill (buffer, n, block % 2 == 0 ? Signal::loudNoise : Signal::fullScaleSquare, rng, samples, rate);
-
-                if (block % 8 == 7)
-                    processor.processBlockBypassed (buffer, midi);
-                else
-                    processor.processBlock (buffer, midi);
+                host.run (processor, n, block % 2 == 0 ? Signal::loudNoise : Signal::fullScaleSquare, block % 8 == 7);
             }
 
             EXPECT_EQ (AllocationCounter::count(), before) << "carts from kind " << std::hex << kinds[k] << " at " << rate;
-            buffer.setSize (2, 512, false, false, true);
         }
     }
 
@@ -96,10 +85,7 @@ TEST (RealTime, AStateLoadRebuildsInOneBlockOnly)
 {
     WobblecrankAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    std::mt19937 rng (2);
-    long samples = 0;
+    Host host (48000.0, 2);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -108,18 +94,15 @@ TEST (RealTime, AStateLoadRebuildsInOneBlockOnly)
     {
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
-        fill (buffer, 256, Signal::loudNoise, rng, samples, 48000.0);
+        host.fill (256, Signal::loudNoise);
         const long beforeRebuild = AllocationCounter::count();
-        processor.processBlock (buffer, midi);
+        host.process (processor);
         EXPECT_GT (AllocationCounter::count(), beforeRebuild) << "the loaded state rebuilds the slots";
 
         const long before = AllocationCounter::count();
 
         for (int block = 0; block < 20; ++block)
-        {
-            fill (buffer, 256, Signal::loudNoise, rng, samples, 48000.0);
-            processor.processBlock (buffer, midi);
-        }
+            host.run (processor, 256, Signal::loudNoise);
 
         EXPECT_EQ (AllocationCounter::count(), before);
     }

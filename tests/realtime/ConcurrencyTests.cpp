@@ -23,24 +23,17 @@ TEST (Threads, StateChangesWhileAudioRuns)
 
     std::thread audio ([&]
     {
-        juce::AudioBuffer<float> buffer (2, 128);
-        juce::MidiBuffer midi;
-        std::mt19937 rng (1);
-        long samples = 0;
+        Host host (48000.0, 1);
 
         while (! done.load())
         {
-            fill (buffer, 128, Signal::loudNoise, rng, samples, 48000.0);
-            processor.processBlock (buffer, midi);
-
-            if (! std::isfinite (peak (buffer, 128)))
+            if (! std::isfinite (host.run (processor, 128, Signal::loudNoise)))
                 finite = false;
 
             ++blocks;
         }
     });
 
-    std::mt19937 rng (2);
     juce::MemoryBlock saved;
 
     for (int round = 0; round < 60; ++round)

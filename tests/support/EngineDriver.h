@@ -30,22 +30,6 @@ namespace EngineDriver
 
     enum class Signal { loudNoise, silence, fullScaleSquare };
 
-    // Fills a host block with a test signal, continuing from the running sample count.
-    inline void fill (juce::AudioBuffer<float>& buffer, int numSamples, Signal signal, std::mt19937& rng, long& sampleCount, double rate)
-    {
-        std::uniform_real_distribution<float> draw (-1.0f, 1.0f);
-        const long halfPeriod = std::max (1L, (long) (rate / 220.0));
-
-        for (int i = 0; i < numSamples; ++i, ++sampleCount)
-        {
-            const float square = (sampleCount / halfPeriod) % 2 == 0 ? 1.0f : -1.0f;
-
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                buffer.setSample (c, i, signal == Signal::loudNoise ? draw (rng)
-                                      : signal == Signal::silence ? 0.0f : square);
-        }
-    }
-
     // The largest magnitude in the block, or infinity when a sample is not finite.
     inline float peak (const juce::AudioBuffer<float>& buffer, int numSamples)
     {
@@ -64,4 +48,51 @@ namespace EngineDriver
 
         return largest;
     }
+
+    // The host's side: a stereo buffer filled with test signals, handed to processBlock.
+    class Host
+    {
+    public:
+        Host (double sampleRate, unsigned seed) : rate (sampleRate), rng (seed) {}
+
+        // Fills the first n samples with the signal, continuing where the last block ended.
+        void fill (int n, Signal signal)
+        {
+            buffer.setSize (2, n, false, false, true);
+            std::uniform_real_distribution<float> draw (-1.0f, 1.0f);
+            const long halfPeriod = std::max (1L, (long) (rate / 220.0));
+
+            for (int i = 0; i < n; ++i, ++sampleCount)
+            {
+                const float square = (sampleCount / halfPeriod) % 2 == 0 ? 1.0f : -1.0f;
+
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, signal == Signal::loudNoise ? draw (rng)
+                                          : signal == Signal::silence ? 0.0f : square);
+            }
+        }
+
+        // Processes what the buffer holds; returns the output's peak.
+        float process (WobblecrankAudioProcessor& processor, bool bypassed = false)
+        {
+            if (bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
+            return peak (buffer, buffer.getNumSamples());
+        }
+
+        float run (WobblecrankAudioProcessor& processor, int n, Signal signal, bool bypassed = false)
+        {
+            fill (n, signal);
+            return process (processor, bypassed);
+        }
+
+        double rate;
+        std::mt19937 rng;
+        juce::AudioBuffer<float> buffer { 2, 4096 };
+        juce::MidiBuffer midi;
+        long sampleCount = 0;
+    };
 }
