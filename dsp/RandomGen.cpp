@@ -4,6 +4,9 @@ namespace
 {
     std::uint32_t seedFromDevice()
     {
+        if (const auto fixed = RandomGen::deviceSeedForTests.load(); fixed != 0)
+            return fixed;
+
         std::random_device device;
         return device();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <random>
 
@@ -21,6 +22,10 @@ struct RandomGen
     {
         return static_cast<float> (e()) * 0x1p-32f;
     }
+
+    // Tests that compare renders to the last bit set this to a non-zero seed, which
+    // then stands in for the random device; 0 (always, outside tests) asks the device.
+    static inline std::atomic<std::uint32_t> deviceSeedForTests { 0 };
 
     std::mt19937 engine;
     float min;
