@@ -178,83 +178,29 @@ void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwa
     if (n <= 0)
         return;
 
+    a.setEdge (edgeHz);
+
+    if (both)
+        b.setEdge (edgeHz);
+
     // The first call of a run may still see the previous edge; from the second on
     // the previous edge equals this one, so the terms hold for the rest of the run.
-    const int runs = n > 1 ? 2 : 1;
+    // When the previous edge already equals this one, all n calls share the terms.
+    const bool edgeSettled = a.terms.previousAlpha == a.terms.alpha && (! both || b.terms.previousAlpha == b.terms.alpha);
 
-    for (int run = 0, start = 0; run < runs; ++run)
+    for (int start = 0; start < n;)
     {
-        const int end = run == 0 ? 1 : n;
-        a.setEdge (edgeHz);
+        const int end = edgeSettled || start > 0 ? n : 1;
 
-        if (both)
-            b.setEdge (edgeHz);
-
-        const auto& ta = a.terms;
-        const auto& tb = both ? b.terms : a.terms;
-        const Double2 c { ta.alpha, tb.alpha };
-        const Double2 g { ta.g, tb.g }, h { ta.h, tb.h }, m { ta.m, tb.m }, o { ta.o, tb.o };
-        const Double2 r { ta.r, tb.r }, t { ta.t, tb.t };
-
-        constexpr int sections = 5;
-        Double2 b1[sections], b2[sections], a2[sections], scale[sections], rb0[sections], den[sections], a1c[sections];
-        Double2 s1[sections], s2[sections];
-
-        for (int i = 0; i < sections; ++i)
+        if (start > 0)
         {
-            const double* ca = a.coefficients.data() + 5 * i;
-            const double* cb = (both ? b : a).coefficients.data() + 5 * i;
-            const auto& sa = a.sectionTerms[(size_t) i];
-            const auto& sb = (both ? b : a).sectionTerms[(size_t) i];
-            b1[i] = Double2 { ca[1], cb[1] };
-            b2[i] = Double2 { ca[2], cb[2] };
-            a2[i] = Double2 { ca[4], cb[4] };
-            scale[i] = Double2 { sa.numeratorScale, sb.numeratorScale };
-            rb0[i] = Double2 { sa.rb0, sb.rb0 };
-            den[i] = Double2 { sa.denominator, sb.denominator };
-            a1c[i] = Double2 { sa.a1MinusA2c, sb.a1MinusA2c };
-            s1[i] = Double2 { a.states[(size_t) (2 * i)], (both ? b : a).states[(size_t) (2 * i)] };
-            s2[i] = Double2 { a.states[(size_t) (2 * i + 1)], (both ? b : a).states[(size_t) (2 * i + 1)] };
-        }
-
-        for (int k = start; k < end; ++k)
-        {
-            Double2 in { (double) inA[k], (double) (both ? inB[k] : inA[k]) };
-            float yA = 0.0f, yB = 0.0f;
-
-            for (int i = 0; i < sections; ++i)
-            {
-                const Double2 y = (scale[i] * in + rb0[i] * in - m * s1[i] + g * s2[i]) / den[i];
-                const Double2 s1Old = s1[i];
-                const Double2 s2Old = s2[i];
-
-                s1[i] = flushTiny (m * s1Old / r - (in * b2[i] - y * a2[i]) * o);
-                s2[i] = flushTiny (((in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old) / r);
-
-                // Each section hands a single-precision value to the next.
-                const auto rounded = Lanes::toFloat (y);
-                yA = rounded[0];
-                yB = rounded[1];
-                in = Lanes::toDouble (rounded);
-            }
-
-            outA[k] = std::fpclassify (yA) == FP_SUBNORMAL ? 0.0f : yA;
+            a.setEdge (edgeHz);
 
             if (both)
-                outB[k] = std::fpclassify (yB) == FP_SUBNORMAL ? 0.0f : yB;
+                b.setEdge (edgeHz);
         }
 
-        for (int i = 0; i < sections; ++i)
-        {
-            a.states[(size_t) (2 * i)] = s1[i][0];
-            a.states[(size_t) (2 * i + 1)] = s2[i][0];
-
-            if (both)
-            {
-                b.states[(size_t) (2 * i)] = s1[i][1];
-                b.states[(size_t) (2 * i + 1)] = s2[i][1];
-            }
-        }
+        runSections (a, both ? b : a, start, end, inA, both ? inB : inA, outA, both ? outB : nullptr);
 
         a.previousAlpha = a.cachedAlpha;
 
@@ -262,5 +208,133 @@ void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwa
             b.previousAlpha = b.cachedAlpha;
 
         start = end;
+    }
+}
+
+namespace
+{
+    constexpr int laneSections = 5;
+
+    // The five sections of both lanes, in locals while a run is processed.
+    struct SectionLanes
+    {
+        Double2 c, g, h, m, o, r, t;
+        Double2 b1[laneSections], b2[laneSections], a2[laneSections], scale[laneSections], rb0[laneSections],
+            den[laneSections], a1c[laneSections];
+        Double2 s1[laneSections], s2[laneSections];
+
+        // Each section hands a single-precision value to the next; what section i
+        // takes next waits in stage[i].
+        Double2 stage[laneSections];
+
+        const float* inA;
+        const float* inB;
+        float* outA;
+        float* outB;
+
+        // Section i on sample k.
+        template <int i>
+        void section (int k) noexcept
+        {
+            const Double2 in = i == 0 ? Double2 { (double) inA[k], (double) inB[k] } : stage[i];
+            const Double2 y = (scale[i] * in + rb0[i] * in - m * s1[i] + g * s2[i]) / den[i];
+            const Double2 s1Old = s1[i];
+            const Double2 s2Old = s2[i];
+
+            s1[i] = flushTiny (m * s1Old / r - (in * b2[i] - y * a2[i]) * o);
+            s2[i] = flushTiny (((in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old) / r);
+
+            const auto rounded = Lanes::toFloat (y);
+
+            if constexpr (i + 1 < laneSections)
+            {
+                stage[i + 1] = Lanes::toDouble (rounded);
+            }
+            else
+            {
+                const float yA = rounded[0], yB = rounded[1];
+                outA[k] = std::fpclassify (yA) == FP_SUBNORMAL ? 0.0f : yA;
+
+                if (outB != nullptr)
+                    outB[k] = std::fpclassify (yB) == FP_SUBNORMAL ? 0.0f : yB;
+            }
+        }
+
+        // Sections i down to 0 on samples step - i .. step, skipping samples outside
+        // start .. end - 1 when not every section is busy. Later sections go first,
+        // so that each takes its input before the section ahead of it replaces it.
+        template <int i, bool everyOneBusy>
+        void step (int step, int start, int end) noexcept
+        {
+            if (everyOneBusy || (step - i >= start && step - i < end))
+                section<i> (step - i);
+
+            if constexpr (i > 0)
+                this->step<i - 1, everyOneBusy> (step, start, end);
+        }
+    };
+}
+
+void EllipticalBrickwall::runSections (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                       const float* inA, const float* inB, float* outA, float* outB) noexcept
+{
+    const auto& ta = a.terms;
+    const auto& tb = b.terms;
+    SectionLanes k;
+    k.c = Double2 { ta.alpha, tb.alpha };
+    k.g = Double2 { ta.g, tb.g };
+    k.h = Double2 { ta.h, tb.h };
+    k.m = Double2 { ta.m, tb.m };
+    k.o = Double2 { ta.o, tb.o };
+    k.r = Double2 { ta.r, tb.r };
+    k.t = Double2 { ta.t, tb.t };
+    k.inA = inA;
+    k.inB = inB;
+    k.outA = outA;
+    k.outB = outB;
+
+    for (int i = 0; i < laneSections; ++i)
+    {
+        const double* ca = a.coefficients.data() + 5 * i;
+        const double* cb = b.coefficients.data() + 5 * i;
+        const auto& sa = a.sectionTerms[(size_t) i];
+        const auto& sb = b.sectionTerms[(size_t) i];
+        k.b1[i] = Double2 { ca[1], cb[1] };
+        k.b2[i] = Double2 { ca[2], cb[2] };
+        k.a2[i] = Double2 { ca[4], cb[4] };
+        k.scale[i] = Double2 { sa.numeratorScale, sb.numeratorScale };
+        k.rb0[i] = Double2 { sa.rb0, sb.rb0 };
+        k.den[i] = Double2 { sa.denominator, sb.denominator };
+        k.a1c[i] = Double2 { sa.a1MinusA2c, sb.a1MinusA2c };
+        k.s1[i] = Double2 { a.states[(size_t) (2 * i)], b.states[(size_t) (2 * i)] };
+        k.s2[i] = Double2 { a.states[(size_t) (2 * i + 1)], b.states[(size_t) (2 * i + 1)] };
+        k.stage[i] = Double2 {};
+    }
+
+    // A wavefront: while section 0 takes sample s, section i takes sample s - i.
+    // Each section still sees its own samples in order with the same arithmetic,
+    // but the five recursions no longer wait for one another.
+    constexpr int last = laneSections - 1;
+    int s = start;
+
+    for (; s < end + last && s < start + last; ++s)
+        k.step<last, false> (s, start, end);
+
+    for (; s < end; ++s)
+        k.step<last, true> (s, start, end);
+
+    for (; s < end + last; ++s)
+        k.step<last, false> (s, start, end);
+
+    for (int i = 0; i < laneSections; ++i)
+    {
+        a.states[(size_t) (2 * i)] = k.s1[i][0];
+        a.states[(size_t) (2 * i + 1)] = k.s2[i][0];
+
+        if (outB != nullptr)
+        {
+            b.states[(size_t) (2 * i)] = k.s1[i][1];
+            b.states[(size_t) (2 * i + 1)] = k.s2[i][1];
+        }
     }
 }

@@ -48,6 +48,10 @@ private:
     void setEdge (float edgeHz) noexcept;
     void updateTerms (double alpha, double alphaBefore) noexcept;
 
+    // Calls start .. end - 1 with the current terms; b is a again (and outB null) for one filter.
+    static void runSections (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                             const float* inA, const float* inB, float* outA, float* outB) noexcept;
+
     double radiansPerHz;
     std::vector<double> coefficients;   // per section {b0, b1, b2, a1, a2}, a0 = 1
     std::vector<double> states;         // two per section
