@@ -7,135 +7,179 @@
 namespace
 {
     using Lanes::Float4;
+    using Int4 = int __attribute__ ((vector_size (16)));
 
-    // One direct-form-I section on a value type: a float, or a vector whose lanes
-    // are separate crossovers. Each lane computes exactly what the scalar does.
-    template <typename V>
-    struct Section
+    // Four direct-form-I sections side by side, one per lane, each with the
+    // previous and oldest values of its own input and output. Each lane computes
+    // exactly what one scalar section does.
+    struct Sections4
     {
-        V a1, a2, b0, b1, b2;
-    };
+        Float4 b0, b1, b2, a1, a2;
+        Float4 inPrevious, inOldest, outPrevious, outOldest;
 
-    template <typename V>
-    struct Signal
-    {
-        V previous, oldest;
-
-        void push (V now) noexcept
+        Float4 process (Float4 in) noexcept
         {
-            oldest = previous;
-            previous = now;
+            const Float4 y = b0 * in + b1 * inPrevious + b2 * inOldest - a1 * outPrevious - a2 * outOldest;
+            inOldest = inPrevious;
+            inPrevious = in;
+            outOldest = outPrevious;
+            outPrevious = y;
+            return y;
         }
     };
 
-    template <typename V>
-    V run (const Section<V>& s, V in, const Signal<V>& inHistory, const Signal<V>& outHistory) noexcept
-    {
-        return s.b0 * in + s.b1 * inHistory.previous + s.b2 * inHistory.oldest
-             - s.a1 * outHistory.previous - s.a2 * outHistory.oldest;
-    }
-
-    template <typename V>
-    struct Kernel
-    {
-        Section<V> allPassHigh, highPassLow, lowPassLow, lowPassHigh, highPassHigh;
-        Signal<V> input, allPass, highPassLowStage, highPassLowOut, lowStage, lowOut, midStage, midOut, highStage, highOut;
-
-        void process (V x, V& low, V& mid, V& high) noexcept
-        {
-            const V ap = run (allPassHigh, x, input, allPass);
-            const V h1 = run (highPassLow, x, input, highPassLowStage);
-            const V h2 = run (highPassLow, h1, highPassLowStage, highPassLowOut);
-            const V l1 = run (lowPassLow, ap, allPass, lowStage);
-            low = run (lowPassLow, l1, lowStage, lowOut);
-            const V m1 = run (lowPassHigh, h2, highPassLowOut, midStage);
-            mid = run (lowPassHigh, m1, midStage, midOut);
-            const V hh = run (highPassHigh, h2, highPassLowOut, highStage);
-            high = run (highPassHigh, hh, highStage, highOut);
-
-            input.push (x);
-            allPass.push (ap);
-            highPassLowStage.push (h1);
-            highPassLowOut.push (h2);
-            lowStage.push (l1);
-            lowOut.push (low);
-            midStage.push (m1);
-            midOut.push (mid);
-            highStage.push (hh);
-            highOut.push (high);
-        }
-    };
-
-    // Lane access that works for floats and vectors alike.
-    inline float& lane (float& v, int) noexcept { return v; }
-    inline float lane (const float& v, int) noexcept { return v; }
     inline float& lane (Float4& v, int i) noexcept { return reinterpret_cast<float*> (&v)[i]; }
-    inline float lane (const Float4& v, int i) noexcept { return v[i]; }
 }
 
-// Moves sections and memories between crossovers and the lanes of a kernel.
+// The nine sections of two crossovers (lanes a and b) by depth in the split:
+//   first:  all-pass of the high split and first high-pass of the low split (input x),
+//   second: first low-pass of the low split (input all-pass) and second high-pass (input h1),
+//   third:  the low band's last section and the mid band's first low-pass (both inputs of the second group),
+//           with the high band's first high-pass (input h2) alongside, a copy of the low band in its spare lanes,
+//   fourth: the mid and high bands' last sections.
+// Lanes 0 and 1 hold crossovers a and b of the first section named, lanes 2 and 3 of the second.
 struct CrossoverLanes
 {
-    template <typename V>
-    static void load (Section<V>& to, const CrossoverLR::Section& from, int i) noexcept
+    Sections4 first, second, third, thirdHigh, fourth;
+
+    static void load (Sections4& to, int i, const CrossoverLR::Section& s, const float (&in)[2], const float (&out)[2]) noexcept
     {
-        lane (to.a1, i) = from.a1;
-        lane (to.a2, i) = from.a2;
-        lane (to.b0, i) = from.b0;
-        lane (to.b1, i) = from.b1;
-        lane (to.b2, i) = from.b2;
+        lane (to.b0, i) = s.b0;
+        lane (to.b1, i) = s.b1;
+        lane (to.b2, i) = s.b2;
+        lane (to.a1, i) = s.a1;
+        lane (to.a2, i) = s.a2;
+        lane (to.inPrevious, i) = in[0];
+        lane (to.inOldest, i) = in[1];
+        lane (to.outPrevious, i) = out[0];
+        lane (to.outOldest, i) = out[1];
     }
 
-    template <typename V>
-    static void load (Signal<V>& to, const float (&from)[2], int i) noexcept
+    static void store (float (&to)[2], const Float4& previous, const Float4& oldest, int i) noexcept
     {
-        lane (to.previous, i) = from[0];
-        lane (to.oldest, i) = from[1];
+        to[0] = previous[i];
+        to[1] = oldest[i];
     }
 
-    template <typename V>
-    static void store (float (&to)[2], const Signal<V>& from, int i) noexcept
+    // Crossover c into lane i (0 or 1) of every group.
+    void load (const CrossoverLR& c, int i) noexcept
     {
-        to[0] = lane (from.previous, i);
-        to[1] = lane (from.oldest, i);
-    }
-
-    template <typename V, typename Crossover>
-    static void load (Kernel<V>& k, const Crossover& c, int i) noexcept
-    {
-        load (k.allPassHigh, c.allPassHigh, i);
-        load (k.highPassLow, c.highPassLow, i);
-        load (k.lowPassLow, c.lowPassLow, i);
-        load (k.lowPassHigh, c.lowPassHigh, i);
-        load (k.highPassHigh, c.highPassHigh, i);
-
         const auto& m = c.memory;
-        load (k.input, m.input, i);
-        load (k.allPass, m.allPass, i);
-        load (k.highPassLowStage, m.highPassLowStage, i);
-        load (k.highPassLowOut, m.highPassLowOut, i);
-        load (k.lowStage, m.lowStage, i);
-        load (k.lowOut, m.lowOut, i);
-        load (k.midStage, m.midStage, i);
-        load (k.midOut, m.midOut, i);
-        load (k.highStage, m.highStage, i);
-        load (k.highOut, m.highOut, i);
+        load (first, i, c.allPassHigh, m.input, m.allPass);
+        load (first, i + 2, c.highPassLow, m.input, m.highPassLowStage);
+        load (second, i, c.lowPassLow, m.allPass, m.lowStage);
+        load (second, i + 2, c.highPassLow, m.highPassLowStage, m.highPassLowOut);
+        load (third, i, c.lowPassLow, m.lowStage, m.lowOut);
+        load (third, i + 2, c.lowPassHigh, m.highPassLowOut, m.midStage);
+        load (thirdHigh, i, c.lowPassLow, m.lowStage, m.lowOut);
+        load (thirdHigh, i + 2, c.highPassHigh, m.highPassLowOut, m.highStage);
+        load (fourth, i, c.lowPassHigh, m.midStage, m.midOut);
+        load (fourth, i + 2, c.highPassHigh, m.highStage, m.highOut);
     }
 
-    template <typename V, typename Crossover>
-    static void store (Crossover& c, const Kernel<V>& k, int i) noexcept
+    void store (CrossoverLR& c, int i) const noexcept
     {
         auto& m = c.memory;
-        store (m.input, k.input, i);
-        store (m.allPass, k.allPass, i);
-        store (m.highPassLowStage, k.highPassLowStage, i);
-        store (m.highPassLowOut, k.highPassLowOut, i);
-        store (m.lowStage, k.lowStage, i);
-        store (m.lowOut, k.lowOut, i);
-        store (m.midStage, k.midStage, i);
-        store (m.midOut, k.midOut, i);
-        store (m.highStage, k.highStage, i);
-        store (m.highOut, k.highOut, i);
+        store (m.input, first.inPrevious, first.inOldest, i);
+        store (m.allPass, first.outPrevious, first.outOldest, i);
+        store (m.highPassLowStage, first.outPrevious, first.outOldest, i + 2);
+        store (m.lowStage, second.outPrevious, second.outOldest, i);
+        store (m.highPassLowOut, second.outPrevious, second.outOldest, i + 2);
+        store (m.lowOut, third.outPrevious, third.outOldest, i);
+        store (m.midStage, third.outPrevious, third.outOldest, i + 2);
+        store (m.highStage, thirdHigh.outPrevious, thirdHigh.outOldest, i + 2);
+        store (m.midOut, fourth.outPrevious, fourth.outOldest, i);
+        store (m.highOut, fourth.outPrevious, fourth.outOldest, i + 2);
+    }
+
+    // A wavefront over the four depths: while the first group takes sample s, the
+    // group at depth d takes sample s - d. Every section still sees its samples in
+    // order with the same arithmetic, but the chain of four sections per sample no
+    // longer waits for itself. Deeper groups go first, each taking what the group
+    // before it left in the previous step.
+    struct Run
+    {
+        CrossoverLanes& k;
+        int start, end;
+        const float* inA;
+        const float* inB;
+        float* lowA;
+        float* midA;
+        float* highA;
+        float* lowB;
+        float* midB;
+        float* highB;
+        Float4 toSecond {}, toThird {}, toFourth {};
+
+        bool busy (int step, int depth) const noexcept { return step - depth >= start && step - depth < end; }
+
+        template <bool everyDepthBusy>
+        void step (int s) noexcept
+        {
+            if (everyDepthBusy || busy (s, 3))
+            {
+                const Float4 y = k.fourth.process (toFourth);
+                const int i = s - 3;
+                midA[i] = y[0];
+                highA[i] = y[2];
+
+                if (midB != nullptr)
+                {
+                    midB[i] = y[1];
+                    highB[i] = y[3];
+                }
+            }
+
+            if (everyDepthBusy || busy (s, 2))
+            {
+                const Float4 y = k.third.process (toThird);
+                const Float4 high = k.thirdHigh.process (toThird);
+                const int i = s - 2;
+                lowA[i] = y[0];
+
+                if (lowB != nullptr)
+                    lowB[i] = y[1];
+
+                toFourth = __builtin_shuffle (y, high, Int4 { 2, 3, 6, 7 });
+            }
+
+            if (everyDepthBusy || busy (s, 1))
+                toThird = k.second.process (toSecond);
+
+            if (everyDepthBusy || busy (s, 0))
+            {
+                const float a = inA[s], b = inB[s];
+                toSecond = k.first.process (Float4 { a, b, a, b });
+            }
+        }
+
+        void operator()() noexcept
+        {
+            int s = start;
+
+            for (; s < end + 3 && s < start + 3; ++s)
+                step<false> (s);
+
+            for (; s < end; ++s)
+                step<true> (s);
+
+            for (; s < end + 3; ++s)
+                step<false> (s);
+        }
+    };
+
+    // Crossover a in lanes 0 and 2, b in 1 and 3; b may be a (then the b outputs are null).
+    static void process (CrossoverLR& a, CrossoverLR& b, int n, const float* inA, const float* inB,
+                         float* lowA, float* midA, float* highA, float* lowB, float* midB, float* highB) noexcept
+    {
+        CrossoverLanes k;
+        k.load (a, 0);
+        k.load (b, 1);
+        Run { k, 0, n, inA, inB, lowA, midA, highA, lowB, midB, highB }();
+        k.store (a, 0);
+
+        if (lowB != nullptr)
+            k.store (b, 1);
     }
 };
 
@@ -194,13 +238,7 @@ void CrossoverLR::design (float hz, Section& lowPass, Section& highPass) const n
 
 void CrossoverLR::processBlock (int n, const float* in, float* low, float* mid, float* high) noexcept
 {
-    Kernel<float> k;
-    CrossoverLanes::load (k, *this, 0);
-
-    for (int i = 0; i < n; ++i)
-        k.process (in[i], low[i], mid[i], high[i]);
-
-    CrossoverLanes::store (*this, k, 0);
+    CrossoverLanes::process (*this, *this, n, in, in, low, mid, high, nullptr, nullptr, nullptr);
 }
 
 void CrossoverLR::processPair (CrossoverLR& a, CrossoverLR& b, int n,
@@ -208,22 +246,5 @@ void CrossoverLR::processPair (CrossoverLR& a, CrossoverLR& b, int n,
                                float* lowA, float* midA, float* highA,
                                float* lowB, float* midB, float* highB) noexcept
 {
-    Kernel<Float4> k {};
-    CrossoverLanes::load (k, a, 0);
-    CrossoverLanes::load (k, b, 1);
-
-    for (int i = 0; i < n; ++i)
-    {
-        Float4 low, mid, high;
-        k.process (Float4 { inA[i], inB[i], 0.0f, 0.0f }, low, mid, high);
-        lowA[i] = low[0];
-        midA[i] = mid[0];
-        highA[i] = high[0];
-        lowB[i] = low[1];
-        midB[i] = mid[1];
-        highB[i] = high[1];
-    }
-
-    CrossoverLanes::store (a, k, 0);
-    CrossoverLanes::store (b, k, 1);
+    CrossoverLanes::process (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
 }
