@@ -1,10 +1,10 @@
 #include "carts/APMod.h"
 
 #include "dsp/AllpassDelay.h"
-#include "dsp/BasicDelay.h"
-#include "dsp/OnePoleSmoother.h"
+#include "dsp/IntegerDelayLine.h"
 #include "dsp/PitchDetectZC2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,22 +44,20 @@ namespace
 
     struct Voice
     {
+        // The line holds ten times the delay, which never moves.
         Voice (float fs, const VoiceSettings& settings)
             : first (fs, settings.firstMs),
               second (fs, settings.secondMs),
-              delay ((int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0)),
+              delay ((int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0),
+                     (int) std::floor ((double) fs * settings.delayMs / 1000.0)),
               weight (settings.weight),
               feed (settings.feed)
         {
-            delay.setDelay ((float) std::floor ((double) fs * settings.delayMs / 1000.0));
-
-            // The delay never moves; its glide time is set only for completeness.
-            delay.setSmoothingCoefficient (OnePoleSmoother::coefficientFor ((int) ((double) fs * 0.1)));
         }
 
         AllpassDelay first;
         AllpassDelay second;
-        BasicDelay delay;
+        IntegerDelayLine delay;
         float weight;
         float feed;
     };
@@ -83,43 +81,98 @@ struct APMod::impl
 
     void process (int numSamples, const float* input, float* output) noexcept
     {
-        const float r = stageCoefficient;
-        const auto oneMinusR = (float) (1.0 - (double) r);
         phaseIncrement = (double) (sweepRate / sampleRate);
 
+        // Voice 6's line is read ahead for a whole pass (see below): a pass may not
+        // be longer than that line's delay less one, or it would read its own writes.
+        const int longest = std::clamp (voices.back().delay.delay - 1, 1, chunk);
+
+        for (int done = 0; done < numSamples; done += longest)
+            processChunk (std::min (longest, numSamples - done), input + done, output + done);
+    }
+
+    // A sample's work is done in passes over a few samples, each in the same order
+    // as before: the two cosines of a sample do not depend on the signal, a voice
+    // depends on the one before it only through that voice's delayed output, and
+    // the arctangents feed only the output sum. So the library calls of neighbouring
+    // samples overlap instead of waiting for each other, and each voice's lines stay
+    // in registers for the whole pass.
+    static constexpr int chunk = 16;
+    static constexpr size_t numVoices = std::size (voiceSettings);
+
+    void processChunk (int numSamples, const float* input, float* output) noexcept
+    {
+        const float r = stageCoefficient;
+        const auto oneMinusR = (float) (1.0 - (double) r);
+        float v[chunk];
+        double phaseAfter[chunk];
+
+        // 1. Pitch, sweep and the sections' coefficient.
         for (int n = 0; n < numSamples; ++n)
         {
-            const float x = input[n];
+            detector.processSample (input[n]);
 
-            detector.processSample (x);
-            const float pitch = detector.getFrequency();
+            // The same division of the same values: worked out only when the period changes.
+            if (detector.getPeriod() != pitchPeriod)
+            {
+                pitchPeriod = detector.getPeriod();
+                pitch = detector.getFrequency();
+            }
+
             const float centre = (1.0f - blend) * ((float) phase * pitch) + blend * pitch;
             const double lfo = std::cos (twoPi * phase);
 
             // Every section has the same depth, so one centre frequency serves all three.
             const auto f = (float) (lfo * stageDepth + centre);
-            const float c = (float) (-std::cos (twoPi * f / (double) sampleRate)) * oneMinusR;
-            float v = x;
-
-            for (auto& stage : stages)
-                v = stage.process (v, c, r);
+            v[n] = (float) (-std::cos (twoPi * f / (double) sampleRate)) * oneMinusR;
 
             phase = phase + phaseIncrement;
 
             if (phase >= 1.0)
                 phase = phase - 1.0;
 
-            // What voice 6 returns later in this sample, fed back into voice 1.
-            float carry = 0.1f * voices.back().delay.read();
+            phaseAfter[n] = phase;
+        }
+
+        // 2. The three sections, each sample with its own coefficient (in v until then).
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float c = v[n];
+            v[n] = input[n];
+
+            for (auto& stage : stages)
+                v[n] = stage.process (v[n], c, r);
+        }
+
+        // 3. The voices, up to the arguments of their arctangents. What voice 6
+        // returns in a sample is fed back into voice 1 of that sample.
+        float carry[chunk];
+        float arguments[chunk][numVoices];
+
+        for (int n = 0; n < numSamples; ++n)
+            carry[n] = 0.1f * voices.back().delay.readAhead (n);
+
+        for (size_t k = 0; k < numVoices; ++k)
+        {
+            auto& voice = voices[k];
+            const float weightTimesDrive = voice.weight * drive;
+
+            for (int n = 0; n < numSamples; ++n)
+            {
+                const float u = voice.second.process (voice.first.process (v[n] + carry[n]));
+                const float w = voice.delay.process (u);
+                arguments[n][k] = weightTimesDrive * w;
+                carry[n] = (float) ((double) w * phaseAfter[n] * voice.feed);
+            }
+        }
+
+        // 4. The saturated voices, summed in voice order.
+        for (int n = 0; n < numSamples; ++n)
+        {
             float sum = 0.0f;
 
-            for (auto& voice : voices)
-            {
-                const float u = voice.second.process (voice.first.process (v + carry));
-                const float w = voice.delay.process (u);
-                sum = sum + std::atan (voice.weight * drive * w);
-                carry = (float) ((double) w * phase * voice.feed);
-            }
+            for (size_t k = 0; k < numVoices; ++k)
+                sum = sum + std::atan (arguments[n][k]);
 
             output[n] = sum;
         }
@@ -135,6 +188,8 @@ struct APMod::impl
     static constexpr float stageDepth = 1.0f;   // Hz of sweep cosine added to the centre
     Stage stages[3];
     PitchDetectZC2 detector;
+    float pitchPeriod = -1.0f;   // the period the pitch was last worked out for
+    float pitch = 0.0f;
     std::vector<Voice> voices;
 };
 

@@ -1,6 +1,6 @@
 #include "dsp/AllpassDelay.h"
 
 AllpassDelay::AllpassDelay (double sampleRate, double milliseconds)
-    : delay (static_cast<int> (sampleRate * milliseconds / 1000.0))
+    : delay (static_cast<int> (sampleRate * milliseconds / 1000.0), 0)
 {
 }

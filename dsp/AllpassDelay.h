@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BasicDelay.h"
+#include "dsp/IntegerDelayLine.h"
 
 #include <cmath>
 
@@ -21,5 +21,5 @@ public:
         return a - x;
     }
 
-    BasicDelay delay;
+    IntegerDelayLine delay;
 };

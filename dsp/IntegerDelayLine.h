@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// A circular line read a fixed whole number of samples behind its write position,
+// without FractionalDelay's glide and interpolation. It returns exactly what
+// FractionalDelay's interpolating read returns at such a delay: there the fraction
+// is 0, and 0 x (next - this) still turns a -0 into +0 and an infinity into NaN,
+// so that term stays.
+class IntegerDelayLine
+{
+public:
+    // delay in 0 .. length - 1; a delay of 0 reads the sample written length calls ago.
+    IntegerDelayLine (int lengthInSamples, int delayInSamples)
+        : length (lengthInSamples),
+          buffer ((size_t) lengthInSamples, 0.0f),
+          readPos (delayInSamples > 0 ? lengthInSamples - delayInSamples : 0),
+          delay (delayInSamples)
+    {
+    }
+
+    // The sample the next write lands delay samples ahead of.
+    float read() const noexcept
+    {
+        const int next = readPos + 1 == length ? 0 : readPos + 1;
+        const float here = buffer[(size_t) readPos];
+        return here + (buffer[(size_t) next] - here) * 0.0f;
+    }
+
+    // What read() will give after `ahead` more writes, provided those writes do not
+    // reach the two samples it reads (ahead below the delay).
+    float readAhead (int ahead) const noexcept
+    {
+        int here = readPos + ahead;
+        here = here >= length ? here - length : here;
+        const int next = here + 1 == length ? 0 : here + 1;
+        return buffer[(size_t) here] + (buffer[(size_t) next] - buffer[(size_t) here]) * 0.0f;
+    }
+
+    void write (float x) noexcept
+    {
+        buffer[(size_t) writePos] = x;
+        advance();
+    }
+
+    // Writes, then reads: with delay d, the sample given d calls earlier.
+    float process (float x) noexcept
+    {
+        buffer[(size_t) writePos] = x;
+        const float y = read();
+        advance();
+        return y;
+    }
+
+    int length;
+    std::vector<float> buffer;
+    int writePos = 0;
+    int readPos;
+    int delay;
+
+private:
+    void advance() noexcept
+    {
+        writePos = writePos + 1 == length ? 0 : writePos + 1;
+        readPos = readPos + 1 == length ? 0 : readPos + 1;
+    }
+};
