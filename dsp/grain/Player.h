@@ -21,5 +21,9 @@ namespace Grain
         // first sample at or after its start time until the first sample d with
         // d + 2 past its end, and is then released.
         void render (unsigned count, float** channelBuffers);
+
+    private:
+        template <typename Reader, typename Shape, typename Store>
+        void renderWith (unsigned count, float** channelBuffers, const Reader& reader);
     };
 }

@@ -1,10 +1,11 @@
 #include "dsp/grain/Synth.h"
 
-#include "dsp/Interpolator.h"
-#include "dsp/grain/Source.h"
-#include "dsp/grain/Window.h"
+#include "dsp/CubicInterpolator.h"
+#include "dsp/grain/HannWindow.h"
+#include "dsp/grain/IncrementalSource.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace Grain
 {
@@ -46,6 +47,25 @@ namespace Grain
 
     void Player::render (unsigned count, float** channelBuffers)
     {
+        // The Pitch cart's parts are final classes: known here, they are called
+        // directly and inlined. Any other combination goes through the interfaces.
+        // Both give the same values.
+        const auto* cubic = dynamic_cast<const CubicInterpolator*> (interpolator.get());
+        bool pitchCartParts = cubic != nullptr;
+
+        for (const auto* g : pool->getActive())
+            pitchCartParts = pitchCartParts && g->window != nullptr && g->source != nullptr
+                          && typeid (*g->window) == typeid (HannWindow) && typeid (*g->source) == typeid (IncrementalSource);
+
+        if (pitchCartParts)
+            renderWith<CubicInterpolator, HannWindow, IncrementalSource> (count, channelBuffers, *cubic);
+        else
+            renderWith<Interpolator, Window, Source> (count, channelBuffers, *interpolator);
+    }
+
+    template <typename Reader, typename Shape, typename Store>
+    void Player::renderWith (unsigned count, float** channelBuffers, const Reader& reader)
+    {
         const auto& active = pool->getActive();
 
         for (unsigned i = 0; i < count; ++i)
@@ -82,10 +102,11 @@ namespace Grain
                 if (end != g.startTime)
                     position += (d - g.startTime) / (end - g.startTime) * ((g.sourceStart + g.sourceSpan) - g.sourceStart);
 
-                const unsigned n = g.source->size();
+                const auto& source = static_cast<const Store&> (*g.source);
+                const unsigned n = source.size();
                 const double x = position < n ? position : position - n;
-                const float v = interpolator->read (n, x, g.source->getData());
-                const float w = g.window->value (static_cast<float> ((position - g.sourceStart) / g.sourceSpan));
+                const float v = reader.read (n, x, source.getData());
+                const float w = static_cast<const Shape&> (*g.window).value (static_cast<float> ((position - g.sourceStart) / g.sourceSpan));
                 channelBuffers[g.channel][i] += v * w * g.gain * b;
 
                 if (d + 2.0 > end)
