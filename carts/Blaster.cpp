@@ -47,16 +47,29 @@ struct Blaster::impl
         blend.setTarget (c);
     }
 
+    // The sub-octave through the wow delay for a few samples at a time, then the
+    // blend and the curve: the same steps per sample as one loop would take.
     void run (int numSamples, const float* input, float* output) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        constexpr int chunk = 16;
+        float wet[chunk];
+
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            const float x = input[i];
-            const float w = wow.process (divider.process (x), 0);
-            const float e = blend.getNext();
-            const float g = gain.getNext();
-            const float y = g * ((1.0f - e) * x + e * w);
-            output[i] = shape (y, level.getNext());
+            const int n = std::min (chunk, numSamples - done);
+            const float* in = input + done;
+            divider.processBlock (n, in, wet);
+            wow.processBlock (n, wet, wet, 0);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = in[i];
+                const float w = wet[i];
+                const float e = blend.getNext();
+                const float g = gain.getNext();
+                const float y = g * ((1.0f - e) * x + e * w);
+                output[done + i] = shape (y, level.getNext());
+            }
         }
     }
 

@@ -1,10 +1,69 @@
 #include "dsp/HilbertTransformer.h"
 
+#include "dsp/Lanes.h"
+
+#include <cstddef>
+
 namespace
 {
     // Polyphase half-band design; the two chains end up in quadrature.
     constexpr double designA[] { 0.6923878, 0.9360654322959, 0.9882295226860, 0.9987488452737 };
     constexpr double designB[] { 0.4021921162426, 0.8561710882420, 0.9722909545651, 0.9952884791278 };
+
+    // Four sections of a chain in locals, on floats or on vectors whose lanes are
+    // separate chains; each lane computes exactly what AllpassSection::process does.
+    template <typename V>
+    struct Chain
+    {
+        V coefficient[4], y1[4], y2[4], x1[4], x2[4];
+
+        V process (V v) noexcept
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                const V y = coefficient[i] * (v + y2[i]) - x2[i];
+                x2[i] = x1[i];
+                x1[i] = v;
+                y2[i] = y1[i];
+                y1[i] = y;
+                v = y;
+            }
+
+            return v;
+        }
+    };
+
+    inline float& lane (float& v, int) noexcept { return v; }
+    inline float lane (const float& v, int) noexcept { return v; }
+    inline float& lane (Lanes::Float2& v, int i) noexcept { return reinterpret_cast<float*> (&v)[i]; }
+    inline float lane (const Lanes::Float2& v, int i) noexcept { return v[i]; }
+
+    template <typename V>
+    void load (Chain<V>& chain, const std::vector<HilbertTransformer::AllpassSection>& sections, int l) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& s = sections[(size_t) i];
+            lane (chain.coefficient[i], l) = s.coefficient;
+            lane (chain.y1[i], l) = s.y1;
+            lane (chain.y2[i], l) = s.y2;
+            lane (chain.x1[i], l) = s.x1;
+            lane (chain.x2[i], l) = s.x2;
+        }
+    }
+
+    template <typename V>
+    void store (std::vector<HilbertTransformer::AllpassSection>& sections, const Chain<V>& chain, int l) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& s = sections[(size_t) i];
+            s.y1 = lane (chain.y1[i], l);
+            s.y2 = lane (chain.y2[i], l);
+            s.x1 = lane (chain.x1[i], l);
+            s.x2 = lane (chain.x2[i], l);
+        }
+    }
 
     std::vector<HilbertTransformer::AllpassSection> makeChain (const double (&design)[4])
     {
@@ -26,4 +85,36 @@ HilbertTransformer::HilbertTransformer()
     : chainA (makeChain (designA)),
       chainB (makeChain (designB))
 {
+}
+
+void HilbertTransformer::processBlock (int n, const float* x, float* outA, float* outB) noexcept
+{
+    // Chain A in lane 0, chain B in lane 1.
+    Chain<Lanes::Float2> chains;
+    load (chains, chainA, 0);
+    load (chains, chainB, 1);
+    float delayed = delayedA;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const auto v = chains.process (Lanes::Float2 { x[k], x[k] });
+        outA[k] = delayed;
+        delayed = v[0];
+        outB[k] = v[1];
+    }
+
+    store (chainA, chains, 0);
+    store (chainB, chains, 1);
+    delayedA = delayed;
+}
+
+void HilbertTransformer::processBlockB (int n, const float* x, float* outB) noexcept
+{
+    Chain<float> chain;
+    load (chain, chainB, 0);
+
+    for (int k = 0; k < n; ++k)
+        outB[k] = chain.process (x[k]);
+
+    store (chainB, chain, 0);
 }

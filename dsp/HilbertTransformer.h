@@ -48,6 +48,13 @@ public:
         outB = v;
     }
 
+    // n calls of process, with the sections' memories in locals meanwhile.
+    void processBlock (int n, const float* x, float* outA, float* outB) noexcept;
+
+    // outB of n calls of process, for owners that never read outA: chain A is
+    // not run at all, so its memories (and outA) go stale.
+    void processBlockB (int n, const float* x, float* outB) noexcept;
+
     std::vector<AllpassSection> chainA;
     std::vector<AllpassSection> chainB;
     float delayedA = 0.0f;

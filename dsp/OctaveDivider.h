@@ -16,7 +16,26 @@ public:
     {
         float unusedA, outB;
         hilbert.process (x, unusedA, outB);
+        return follow (x, outB);
+    }
 
+    // n calls of process, in place or not. The Hilbert output the divider never
+    // reads is not worked out.
+    void processBlock (int n, const float* input, float* output) noexcept;
+
+    bool previousComparator = true;
+    bool comparator = false;
+    bool toggle = false;
+    bool previousToggle = false;
+    float offset = 0.0f;
+    std::uint32_t offsetAge = 0;
+    HilbertTransformer hilbert;
+    int offsetLifetime;   // 200 ms
+
+private:
+    // The comparator, toggle and offset for input x with Hilbert output outB.
+    float follow (float x, float outB) noexcept
+    {
         // One threshold for both directions (about 0.0625); a level that truncates to
         // 1024 keeps the state. Compared in float: the truncating cast to int that this
         // equals is undefined for the levels of very loud signals.
@@ -52,13 +71,4 @@ public:
         previousToggle = toggle;
         return 0.5f * ((toggle ? -x : x) + offset);
     }
-
-    bool previousComparator = true;
-    bool comparator = false;
-    bool toggle = false;
-    bool previousToggle = false;
-    float offset = 0.0f;
-    std::uint32_t offsetAge = 0;
-    HilbertTransformer hilbert;
-    int offsetLifetime;   // 200 ms
 };

@@ -2,6 +2,7 @@
 
 #include "dsp/FreshSmoother.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,7 +17,9 @@ namespace
         while (position < 0.0f)
             position += size;
 
-        return (int) position % length;
+        // The remainder, without a division for the indices a line meets (below two lengths).
+        const int i = (int) position;
+        return i < length ? i : (i < 2 * length ? i - length : i % length);
     }
 }
 
@@ -33,44 +36,88 @@ WowDelay::Line::Line (float sampleRate, int bufferLength, int baseDelaySamples, 
         baseDelay = baseDelaySamples;
 }
 
-float WowDelay::Line::process (float x) noexcept
+void WowDelay::Line::processBlock (int n, const float* input, float* output) noexcept
 {
-    buffer[(size_t) writeIndex] = x;
+    float* const samples = buffer.data();
+    const auto size = (float) length;
+    const auto base = (float) baseDelay;
+    auto smoother = delay;
+    double ph = phase;
+    int w = writeIndex;
 
-    // The unswept line skips the cosine: its sweep term is 0 whatever the phase.
-    float sweep = 0.0f;
-
-    if (depth != 0.0f)
+    for (int i = 0; i < n; ++i)
     {
-        const double c = std::cos (phase * 6.2831854820251465);
-        sweep = (float) ((1.0 - (c + 1.0) * 0.5) * (double) depth);
+        const float x = input[i];
+        samples[w] = x;
+
+        // The unswept line skips the cosine: its sweep term is 0 whatever the phase.
+        float sweep = 0.0f;
+
+        if (depth != 0.0f)
+        {
+            const double c = std::cos (ph * 6.2831854820251465);
+            sweep = (float) ((1.0 - (c + 1.0) * 0.5) * (double) depth);
+        }
+
+        ph += phaseIncrement;
+
+        if (ph >= 1.0)
+            ph -= 1.0;
+
+        smoother.setTarget (sweep + base);
+        const float d = smoother.getNext();
+
+        float p = (float) w - d;
+
+        if (p < 0.0f)
+            p += size;
+
+        if (p >= size)
+            p -= size;
+
+        const float frac = p - std::floor (p);
+        const float upper = samples[wrappedIndex (p + 1.0f, length)];
+        const float lower = samples[wrappedIndex (p, length)];
+
+        if (++w == length)
+            w = 0;
+
+        output[i] = (upper - lower) * frac + lower;
     }
 
-    phase += phaseIncrement;
+    delay = smoother;
+    phase = ph;
+    writeIndex = w;
+}
 
-    if (phase >= 1.0)
-        phase -= 1.0;
+void WowDelay::processBlock (int n, const float* input, float* output, int channel) noexcept
+{
+    constexpr int chunk = 16;
+    float sums[chunk], line[chunk];
+    auto& m = mix[(size_t) channel];
 
-    delay.setTarget (sweep + (float) baseDelay);
-    const float d = delay.getNext();
+    for (int done = 0; done < n; done += chunk)
+    {
+        const int count = std::min (chunk, n - done);
+        const float* x = input + done;
 
-    const auto size = (float) length;
-    float p = (float) writeIndex - d;
+        for (int i = 0; i < count; ++i)
+            sums[i] = 0.0f;
 
-    if (p < 0.0f)
-        p += size;
+        for (auto& l : lines[(size_t) channel])
+        {
+            l->processBlock (count, x, line);
 
-    if (p >= size)
-        p -= size;
+            for (int i = 0; i < count; ++i)
+                sums[i] += line[i];
+        }
 
-    const float frac = p - std::floor (p);
-    const float upper = buffer[(size_t) wrappedIndex (p + 1.0f, length)];
-    const float lower = buffer[(size_t) wrappedIndex (p, length)];
-
-    if (++writeIndex == length)
-        writeIndex = 0;
-
-    return (upper - lower) * frac + lower;
+        for (int i = 0; i < count; ++i)
+        {
+            const float amount = m.getNext();
+            output[done + i] = sums[i] * 0.5f * amount + (1.0f - amount) * x[i];
+        }
+    }
 }
 
 WowDelay::WowDelay (unsigned channels, float sampleRate)

@@ -15,7 +15,15 @@ public:
     {
         Line (float sampleRate, int bufferLength, int baseDelaySamples, float sweepDepth);
 
-        float process (float x) noexcept;
+        float process (float x) noexcept
+        {
+            float y;
+            processBlock (1, &x, &y);
+            return y;
+        }
+
+        // n calls of process (in place or not), with the line's state in locals meanwhile.
+        void processBlock (int n, const float* input, float* output) noexcept;
 
         int rate;
         float depth;
@@ -41,6 +49,9 @@ public:
         const float m = mix[(size_t) channel].getNext();
         return sum * 0.5f * m + (1.0f - m) * x;
     }
+
+    // n calls of process for one channel, in place or not.
+    void processBlock (int n, const float* input, float* output, int channel) noexcept;
 
     std::vector<std::vector<std::shared_ptr<Line>>> lines;
     std::vector<OnePoleSmoother> mix;
