@@ -3,6 +3,7 @@
 #include "dsp/HilbertTransformer.h"
 #include "dsp/OnePoleSmoother.h"
 
+#include <algorithm>
 #include <cmath>
 
 struct IM::impl
@@ -22,21 +23,28 @@ struct IM::impl
 
     void run (int numSamples, const float* input, float* output) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        constexpr int chunk = 16;
+        float outA[chunk], outB[chunk];
+
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            const float x = input[i];
+            const int count = std::min (chunk, numSamples - done);
+            hilbert.processBlock (count, input + done, outA, outB);
 
-            float outA, outB;
-            hilbert.process (x, outA, outB);
-            const float amplitude = std::sqrt (outA * outA + outB * outB);
+            for (int i = 0; i < count; ++i)
+            {
+                const int n = done + i;
+                const float x = input[n];
+                const float amplitude = std::sqrt (outA[i] * outA[i] + outB[i] * outB[i]);
 
-            const float v = (x < threshold - 0.00001f || amplitude < threshold) ? amplitude : x;
-            const float a = blend.getNext();
-            const float y = (1.0f - a) * x + a * v;
+                const float v = (x < threshold - 0.00001f || amplitude < threshold) ? amplitude : x;
+                const float a = blend.getNext();
+                const float y = (1.0f - a) * x + a * v;
 
-            const float h = fold.getNext();
-            const float k = h / 3.14159f;
-            output[i] = std::sin (std::atan (y) * h) * k + (1.0f - k) * y;
+                const float h = fold.getNext();
+                const float k = h / 3.14159f;
+                output[n] = std::sin (std::atan (y) * h) * k + (1.0f - k) * y;
+            }
         }
     }
 

@@ -42,20 +42,30 @@ struct Smoothie::impl
 
     void process (int numSamples, const float* input, float* output) noexcept
     {
-        for (int n = 0; n < numSamples; ++n)
+        constexpr int chunk = 16;
+        float sub[chunk];
+
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            const float x = input[n];
-            const float s = divider.process (x);
+            const int count = std::min (chunk, numSamples - done);
+            divider.processBlock (count, input + done, sub);
 
-            // The sub-octave, smoothed inside the set, moves the first stage from soft to hard.
-            const float p1 = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
-            const float c = subAmount.getNext();
-            const auto u = (float) ((double) (c * s) * 0.75 + (double) x);
-            const float v = curveSet1.process (p1, u);
+            for (int i = 0; i < count; ++i)
+            {
+                const int n = done + i;
+                const float x = input[n];
+                const float s = sub[i];
 
-            const float w2 = curveSet2.process (shape.getNext(), v);
-            const float m = mix.getNext();
-            output[n] = (1.0f - m) * v + m * w2;
+                // The sub-octave, smoothed inside the set, moves the first stage from soft to hard.
+                const float p1 = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
+                const float c = subAmount.getNext();
+                const auto u = (float) ((double) (c * s) * 0.75 + (double) x);
+                const float v = curveSet1.process (p1, u);
+
+                const float w2 = curveSet2.process (shape.getNext(), v);
+                const float m = mix.getNext();
+                output[n] = (1.0f - m) * v + m * w2;
+            }
         }
 
         dcBlocker.run (numSamples, output);

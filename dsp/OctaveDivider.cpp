@@ -11,6 +11,7 @@ void OctaveDivider::processBlock (int n, const float* input, float* output) noex
 {
     constexpr int chunk = 16;
     float quadrature[chunk];
+    auto state = save();
 
     for (int done = 0; done < n; done += chunk)
     {
@@ -18,6 +19,8 @@ void OctaveDivider::processBlock (int n, const float* input, float* output) noex
         hilbert.processBlockB (m, input + done, quadrature);
 
         for (int i = 0; i < m; ++i)
-            output[done + i] = follow (input[done + i], quadrature[i]);
+            output[done + i] = follow (state, input[done + i], quadrature[i], offsetLifetime);
     }
+
+    restore (state);
 }

@@ -16,7 +16,10 @@ public:
     {
         float unusedA, outB;
         hilbert.process (x, unusedA, outB);
-        return follow (x, outB);
+        auto state = save();
+        const float y = follow (state, x, outB, offsetLifetime);
+        restore (state);
+        return y;
     }
 
     // n calls of process, in place or not. The Hilbert output the divider never
@@ -33,8 +36,31 @@ public:
     int offsetLifetime;   // 200 ms
 
 private:
+    // The fields above, in locals while a block runs.
+    struct State
+    {
+        bool previousComparator, comparator, toggle, previousToggle;
+        float offset;
+        std::uint32_t offsetAge;
+    };
+
+    State save() const noexcept
+    {
+        return { previousComparator, comparator, toggle, previousToggle, offset, offsetAge };
+    }
+
+    void restore (const State& s) noexcept
+    {
+        previousComparator = s.previousComparator;
+        comparator = s.comparator;
+        toggle = s.toggle;
+        previousToggle = s.previousToggle;
+        offset = s.offset;
+        offsetAge = s.offsetAge;
+    }
+
     // The comparator, toggle and offset for input x with Hilbert output outB.
-    float follow (float x, float outB) noexcept
+    static float follow (State& s, float x, float outB, int offsetLifetime) noexcept
     {
         // One threshold for both directions (about 0.0625); a level that truncates to
         // 1024 keeps the state. Compared in float: the truncating cast to int that this
@@ -42,33 +68,33 @@ private:
         const float level = outB * 16384.0f;
 
         if (level >= 1025.0f)
-            comparator = true;
+            s.comparator = true;
         else if (level < 1024.0f)
-            comparator = false;
+            s.comparator = false;
 
-        if (! comparator && previousComparator)
-            toggle = ! toggle;
+        if (! s.comparator && s.previousComparator)
+            s.toggle = ! s.toggle;
 
-        previousComparator = comparator;
+        s.previousComparator = s.comparator;
 
-        if (toggle && ! previousToggle)
+        if (s.toggle && ! s.previousToggle)
         {
-            offset = x;
-            offsetAge = 0;
+            s.offset = x;
+            s.offsetAge = 0;
         }
-        else if (! toggle && previousToggle)
+        else if (! s.toggle && s.previousToggle)
         {
-            offset = std::abs (x);
-            offsetAge = 0;
+            s.offset = std::abs (x);
+            s.offsetAge = 0;
         }
 
         // The captured offset is dropped once the toggle has rested for its lifetime.
-        if ((std::int64_t) offsetAge + 1 > offsetLifetime)
-            offset = 0.0f;
+        if ((std::int64_t) s.offsetAge + 1 > offsetLifetime)
+            s.offset = 0.0f;
         else
-            ++offsetAge;
+            ++s.offsetAge;
 
-        previousToggle = toggle;
-        return 0.5f * ((toggle ? -x : x) + offset);
+        s.previousToggle = s.toggle;
+        return 0.5f * ((s.toggle ? -x : x) + s.offset);
     }
 };
