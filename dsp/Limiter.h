@@ -30,6 +30,11 @@ public:
         int position = ringPos;
         float env = envelope;
 
+        // The gain depends only on the envelope, which rests at the ceiling until a
+        // peak passes it: the division is repeated only when the envelope moves.
+        float gainEnvelope = std::nanf ("");
+        double gain = 1.0;
+
         for (int i = 0; i < n; ++i)
         {
             const float x = input[i];
@@ -55,7 +60,12 @@ public:
             delayLine[position] = x;
             position = (position + 1) & mask;
 
-            const double gain = std::min (1.0, ceiling / env);
+            if (env != gainEnvelope)
+            {
+                gainEnvelope = env;
+                gain = std::min (1.0, ceiling / env);
+            }
+
             output[i] = static_cast<float> (gain * delayed);
         }
 
