@@ -20,6 +20,9 @@ public:
     // n calls of process, in place or not.
     void processBlock (int n, const float* input, float* output) noexcept
     {
+        if (n > 0 && processWholeDelay (n, input, output))
+            return;
+
         auto smoother = delaySmoother;
 
         for (int i = 0; i < n; ++i)
@@ -35,4 +38,35 @@ public:
     // Ends any glide and silences what the next reads would return, so that a
     // line switched back into use does not replay stale audio.
     void clearPending() noexcept;
+
+private:
+    // A delay at rest on a whole number of samples: the interpolating read's
+    // position is that whole number and its fraction 0, so the two samples can
+    // be found without float arithmetic. The sum keeps the fraction's term,
+    // which turns a -0 into +0 and an infinity into NaN. False when the delay
+    // glides or is not whole.
+    bool processWholeDelay (int n, const float* input, float* output) noexcept
+    {
+        const float d = delaySmoother.current;
+
+        if (d != delaySmoother.target || ! (d >= 0.0f && d < static_cast<float> (length)) || d != std::floor (d))
+            return false;
+
+        delaySmoother.fresh = false;   // what getNext would have done
+        const int behind = static_cast<int> (d);
+        float* data = buffer.data();
+        int w = writePos;
+
+        for (int i = 0; i < n; ++i)
+        {
+            data[w] = input[i];
+            const int r = w - behind < 0 ? w - behind + length : w - behind;
+            const int next = r + 1 == length ? 0 : r + 1;
+            output[i] = data[r] + (data[next] - data[r]) * 0.0f;
+            w = w + 1 == length ? 0 : w + 1;
+        }
+
+        writePos = w;
+        return true;
+    }
 };

@@ -35,8 +35,8 @@ namespace
 
     inline float& lane (float& v, int) noexcept { return v; }
     inline float lane (const float& v, int) noexcept { return v; }
-    inline float& lane (Lanes::Float2& v, int i) noexcept { return reinterpret_cast<float*> (&v)[i]; }
-    inline float lane (const Lanes::Float2& v, int i) noexcept { return v[i]; }
+    inline float& lane (Lanes::Float4& v, int i) noexcept { return reinterpret_cast<float*> (&v)[i]; }
+    inline float lane (const Lanes::Float4& v, int i) noexcept { return v[i]; }
 
     template <typename V>
     void load (Chain<V>& chain, const std::vector<HilbertTransformer::AllpassSection>& sections, int l) noexcept
@@ -89,15 +89,15 @@ HilbertTransformer::HilbertTransformer()
 
 void HilbertTransformer::processBlock (int n, const float* x, float* outA, float* outB) noexcept
 {
-    // Chain A in lane 0, chain B in lane 1.
-    Chain<Lanes::Float2> chains;
+    // Chain A in lane 0, chain B in lane 1 (the other two lanes stay 0).
+    Chain<Lanes::Float4> chains {};
     load (chains, chainA, 0);
     load (chains, chainB, 1);
     float delayed = delayedA;
 
     for (int k = 0; k < n; ++k)
     {
-        const auto v = chains.process (Lanes::Float2 { x[k], x[k] });
+        const auto v = chains.process (Lanes::Float4 { x[k], x[k], 0.0f, 0.0f });
         outA[k] = delayed;
         delayed = v[0];
         outB[k] = v[1];

@@ -22,6 +22,9 @@ public:
     // n calls of process (in place or not), with the envelope held in locals.
     void processBlock (int n, const float* input, float* output) noexcept
     {
+        if (restsBelowCeiling (n, input))
+            return delayAtRest (n, input, output);
+
         const int mask = ringSize - 1;
         const float ceilingFloat = static_cast<float> (ceiling);
         float* delayLine = ring.data();
@@ -75,6 +78,49 @@ public:
         envelope = env;
     }
 
+private:
+    // At rest the held peak and the envelope sit exactly on the ceiling. While no
+    // sample of a block rises above it, every step of the general loop re-takes
+    // the same peak and leaves the envelope (and so the gain) where it is: only
+    // the ring and the hold count move.
+    bool restsBelowCeiling (int n, const float* input) const noexcept
+    {
+        const float ceilingFloat = static_cast<float> (ceiling);
+
+        if (! (heldPeak == static_cast<double> (ceilingFloat) && envelope == ceilingFloat))
+            return false;
+
+        bool below = true;
+
+        for (int i = 0; i < n; ++i)
+            below &= std::abs (input[i]) <= ceilingFloat;
+
+        return below;
+    }
+
+    void delayAtRest (int n, const float* input, float* output) noexcept
+    {
+        const int mask = ringSize - 1;
+        const double gain = std::min (1.0, ceiling / envelope);
+        float* delayLine = ring.data();
+        int hold = holdCount;
+        int position = ringPos;
+
+        for (int i = 0; i < n; ++i)
+        {
+            hold = (hold > lookahead ? 0 : hold) + 1;
+            const float x = input[i];
+            const float delayed = delayLine[(position - lookahead) & mask];
+            delayLine[position] = x;
+            position = (position + 1) & mask;
+            output[i] = static_cast<float> (gain * delayed);
+        }
+
+        holdCount = hold;
+        ringPos = position;
+    }
+
+public:
     double sampleRate;
     float sampleRateFloat;
     float halfRate;
