@@ -7,7 +7,6 @@
 namespace
 {
     using Lanes::Float4;
-    using Int4 = int __attribute__ ((vector_size (16)));
 
     // Four direct-form-I sections side by side, one per lane, each with the
     // previous and oldest values of its own input and output. Each lane computes
@@ -140,7 +139,7 @@ struct CrossoverLanes
                 if (lowB != nullptr)
                     lowB[i] = y[1];
 
-                toFourth = __builtin_shuffle (y, high, Int4 { 2, 3, 6, 7 });
+                toFourth = __builtin_shufflevector (y, high, 2, 3, 6, 7);
             }
 
             if (everyDepthBusy || busy (s, 1))
