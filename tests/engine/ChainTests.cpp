@@ -6,6 +6,7 @@
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
 #include "engine/WobblecrankAudioProcessor.h"
+#include "support/EngineDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,7 @@ namespace
 {
     enum { wet = 0, mute = 1, bypass = 2 };
 
-    class FixedPlayHead : public juce::AudioPlayHead
-    {
-    public:
-        bool playing = true;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            return info;
-        }
-    };
+    using FixedPlayHead = EngineDriver::PlayingHead;
 
     std::vector<float> noise (int n, unsigned seed, float level = 0.25f)
     {

@@ -15,6 +15,7 @@
 
 #include "dsp/RandomGen.h"
 #include "engine/WobblecrankAudioProcessor.h"
+#include "support/EngineDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -162,19 +163,6 @@ namespace
     }
 
     //==============================================================================
-    class PlayingHead : public juce::AudioPlayHead
-    {
-    public:
-        bool playing = true;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            return info;
-        }
-    };
-
     struct ChainRun
     {
         double rate = 48000.0;
@@ -189,21 +177,8 @@ namespace
 
     using Processor = WobblecrankAudioProcessor;
 
-    int choiceFor (const Processor& p, int slot, CartTypeId id)
-    {
-        const int index = p.getCartIndexByType().at (id);
-        return slot == 0 ? std::max (0, index - 1) : index;
-    }
-
-    std::vector<CartTypeId> allKinds (const Processor& p)
-    {
-        std::vector<CartTypeId> kinds;
-
-        for (const auto& cache : p.getCartCaches())
-            kinds.push_back (cache->typeId);
-
-        return kinds;
-    }
+    using EngineDriver::allKinds;
+    using EngineDriver::choiceFor;
 
     void setFloat (juce::AudioParameterFloat& p, float value) { p = value; }
 
@@ -258,7 +233,7 @@ namespace
     std::uint64_t renderChain (const ChainRun& run)
     {
         Processor p;
-        PlayingHead head;
+        EngineDriver::PlayingHead head;
         p.setPlayHead (&head);
         Draw draw (run.seed);
 

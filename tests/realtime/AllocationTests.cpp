@@ -11,19 +11,6 @@ using namespace EngineDriver;
 
 namespace
 {
-    class PlayingHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            return info;
-        }
-
-        bool playing = true;
-    };
-
     // Changes every parameter except the cart selects, which would rebuild the slots.
     void automateAllButSelects (WobblecrankAudioProcessor& processor, std::mt19937& rng)
     {

@@ -28,6 +28,20 @@ namespace EngineDriver
         return kinds;
     }
 
+    // A host transport that plays or stands still as the test says.
+    class PlayingHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        bool playing = true;
+    };
+
     enum class Signal { loudNoise, silence, fullScaleSquare };
 
     // The largest magnitude in the block, or infinity when a sample is not finite.
