@@ -16,7 +16,7 @@ namespace
         Float4 b0, b1, b2, a1, a2;
         Float4 inPrevious, inOldest, outPrevious, outOldest;
 
-        Float4 process (Float4 in) noexcept
+        LANES_INLINE Float4 process (Float4 in) noexcept
         {
             const Float4 y = b0 * in + b1 * inPrevious + b2 * inOldest - a1 * outPrevious - a2 * outOldest;
             inOldest = inPrevious;
@@ -113,7 +113,7 @@ struct CrossoverLanes
         bool busy (int step, int depth) const noexcept { return step - depth >= start && step - depth < end; }
 
         template <bool everyDepthBusy>
-        void step (int s) noexcept
+        LANES_INLINE void step (int s) noexcept
         {
             if (everyDepthBusy || busy (s, 3))
             {
@@ -152,7 +152,7 @@ struct CrossoverLanes
             }
         }
 
-        void operator()() noexcept
+        LANES_INLINE void operator()() noexcept
         {
             int s = start;
 
@@ -170,6 +170,22 @@ struct CrossoverLanes
     // Crossover a in lanes 0 and 2, b in 1 and 3; b may be a (then the b outputs are null).
     static void process (CrossoverLR& a, CrossoverLR& b, int n, const float* inA, const float* inB,
                          float* lowA, float* midA, float* highA, float* lowB, float* midB, float* highB) noexcept
+    {
+        if (Lanes::hasManyRegisters())
+            processWithManyRegisters (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
+        else
+            run (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
+    }
+
+    LANES_MANY_REGISTERS static void processWithManyRegisters (CrossoverLR& a, CrossoverLR& b, int n, const float* inA, const float* inB,
+                                                               float* lowA, float* midA, float* highA,
+                                                               float* lowB, float* midB, float* highB) noexcept
+    {
+        run (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
+    }
+
+    LANES_INLINE static void run (CrossoverLR& a, CrossoverLR& b, int n, const float* inA, const float* inB,
+                                  float* lowA, float* midA, float* highA, float* lowB, float* midB, float* highB) noexcept
     {
         CrossoverLanes k;
         k.load (a, 0);

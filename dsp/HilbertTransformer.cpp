@@ -17,7 +17,7 @@ namespace
     {
         V coefficient[4], y1[4], y2[4], x1[4], x2[4];
 
-        V process (V v) noexcept
+        LANES_INLINE V process (V v) noexcept
         {
             for (int i = 0; i < 4; ++i)
             {
@@ -87,34 +87,64 @@ HilbertTransformer::HilbertTransformer()
 {
 }
 
-void HilbertTransformer::processBlock (int n, const float* x, float* outA, float* outB) noexcept
+namespace
 {
-    // Chain A in lane 0, chain B in lane 1 (the other two lanes stay 0).
-    Chain<Lanes::Float4> chains {};
-    load (chains, chainA, 0);
-    load (chains, chainB, 1);
-    float delayed = delayedA;
-
-    for (int k = 0; k < n; ++k)
+    // The two block loops, inlined into a build for few and one for many registers.
+    LANES_INLINE void runBoth (HilbertTransformer& h, int n, const float* x, float* outA, float* outB) noexcept
     {
-        const auto v = chains.process (Lanes::Float4 { x[k], x[k], 0.0f, 0.0f });
-        outA[k] = delayed;
-        delayed = v[0];
-        outB[k] = v[1];
+        // Chain A in lane 0, chain B in lane 1 (the other two lanes stay 0).
+        Chain<Lanes::Float4> chains {};
+        load (chains, h.chainA, 0);
+        load (chains, h.chainB, 1);
+        float delayed = h.delayedA;
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto v = chains.process (Lanes::Float4 { x[k], x[k], 0.0f, 0.0f });
+            outA[k] = delayed;
+            delayed = v[0];
+            outB[k] = v[1];
+        }
+
+        store (h.chainA, chains, 0);
+        store (h.chainB, chains, 1);
+        h.delayedA = delayed;
     }
 
-    store (chainA, chains, 0);
-    store (chainB, chains, 1);
-    delayedA = delayed;
+    LANES_INLINE void runB (HilbertTransformer& h, int n, const float* x, float* outB) noexcept
+    {
+        Chain<float> chain;
+        load (chain, h.chainB, 0);
+
+        for (int k = 0; k < n; ++k)
+            outB[k] = chain.process (x[k]);
+
+        store (h.chainB, chain, 0);
+    }
+
+    LANES_MANY_REGISTERS void runBothWithManyRegisters (HilbertTransformer& h, int n, const float* x, float* outA, float* outB) noexcept
+    {
+        runBoth (h, n, x, outA, outB);
+    }
+
+    LANES_MANY_REGISTERS void runBWithManyRegisters (HilbertTransformer& h, int n, const float* x, float* outB) noexcept
+    {
+        runB (h, n, x, outB);
+    }
+}
+
+void HilbertTransformer::processBlock (int n, const float* x, float* outA, float* outB) noexcept
+{
+    if (Lanes::hasManyRegisters())
+        runBothWithManyRegisters (*this, n, x, outA, outB);
+    else
+        runBoth (*this, n, x, outA, outB);
 }
 
 void HilbertTransformer::processBlockB (int n, const float* x, float* outB) noexcept
 {
-    Chain<float> chain;
-    load (chain, chainB, 0);
-
-    for (int k = 0; k < n; ++k)
-        outB[k] = chain.process (x[k]);
-
-    store (chainB, chain, 0);
+    if (Lanes::hasManyRegisters())
+        runBWithManyRegisters (*this, n, x, outB);
+    else
+        runB (*this, n, x, outB);
 }

@@ -3,6 +3,10 @@
 // Vectors whose lanes carry separate channels (or filters) through the same
 // arithmetic. Lane by lane the results equal the scalar code: the build has no
 // fast-math and no contraction, and each operation is IEEE in every lane.
+// The build for many registers, and the kernel parts that must be inlined into it.
+#define LANES_MANY_REGISTERS __attribute__ ((target ("avx512f,avx512vl")))
+#define LANES_INLINE __attribute__ ((always_inline)) inline
+
 namespace Lanes
 {
     using Float2 = float __attribute__ ((vector_size (8)));
@@ -13,6 +17,16 @@ namespace Lanes
     // a float rounding written lane by lane.
     inline Float2 toFloat (Double2 v) noexcept   { return __builtin_convertvector (v, Float2); }
     inline Double2 toDouble (Float2 v) noexcept  { return __builtin_convertvector (v, Double2); }
+
+    // Kernels whose state outgrows the 16 vector registers of the baseline
+    // instruction set get a second build for processors with 32 (AVX-512VL):
+    // the same 128-bit operations, so the same results, with fewer values
+    // spilled to memory between samples.
+    inline bool hasManyRegisters() noexcept
+    {
+        static const bool many = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+        return many;
+    }
 
     // Values this close to 0 become +0, as the filters' scalar flushTiny does.
     inline Double2 flushTiny (Double2 s) noexcept
