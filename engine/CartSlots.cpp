@@ -19,16 +19,6 @@ namespace
     // anything a cart means to produce, and far enough from the float range that
     // the sums and squares after it stay finite.
     constexpr float cartOutputLimit = 1.0e15f;
-
-    void keepFinite (int n, float* samples) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = samples[i];
-            const float held = v > cartOutputLimit ? cartOutputLimit : (v < -cartOutputLimit ? -cartOutputLimit : v);
-            samples[i] = held == held ? held : 0.0f;
-        }
-    }
 }
 
 void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const float* input, float* output, bool passThrough)
@@ -67,19 +57,31 @@ void WobblecrankAudioProcessor::processCarts (const int* slots, int firstChannel
         {
             auto& cart = *cartSlots[(size_t) slot][(size_t) channel];
             cart.process (n, output[lane], output[lane]);
-            vectorMultiply (n, output[lane], cart.getOutputGain());
-            keepFinite (n, output[lane]);
-        }
-        else if (passThrough)
-        {
-            vectorCopy (n, input[lane], output[lane]);
-        }
-        else
-        {
-            vectorClear (n, output[lane]);
+            finishWetBands (slot, channel, n, cart.getOutputGain(), output[lane]);
+            continue;
         }
 
+        if (passThrough)
+            vectorCopy (n, input[lane], output[lane]);
+        else
+            vectorClear (n, output[lane]);
+
         addBypassedBands (slot, channel, n, output[lane], output[lane]);
+    }
+}
+
+// The cart's gain, the hold on its output and the bypassed bands in one pass:
+// each sample takes the same steps as in three passes.
+void WobblecrankAudioProcessor::finishWetBands (int slot, int channel, int n, float gain, float* samples)
+{
+    const auto& bands = bypassBandBuffers[(size_t) slot][(size_t) channel];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = samples[i] * gain;
+        const float held = v > cartOutputLimit ? cartOutputLimit : (v < -cartOutputLimit ? -cartOutputLimit : v);
+        const float finite = held == held ? held : 0.0f;
+        samples[i] = finite + bands[0][(size_t) i] + bands[1][(size_t) i] + bands[2][(size_t) i];
     }
 }
 
@@ -140,24 +142,20 @@ void WobblecrankAudioProcessor::splitBands (const int* slots, int firstChannel, 
         auto& bypassBands = bypassBandBuffers[(size_t) slot][(size_t) channel];
         float* out = output[lane];
 
+        // Slot 3 never feeds the muted-bands bus; its muted bands are dropped.
+        float* bus = slot < 2 ? mutedBandsBus[(size_t) channel].data() : nullptr;
+
         for (int i = 0; i < n; ++i)
         {
             bypassBands[0][(size_t) i] = lo[i] * bypass[0];
             bypassBands[1][(size_t) i] = mid[i] * bypass[1];
             bypassBands[2][(size_t) i] = hi[i] * bypass[2];
-        }
 
-        // Slot 3 never feeds the muted-bands bus; its muted bands are dropped.
-        if (slot < 2)
-        {
-            float* bus = mutedBandsBus[(size_t) channel].data();
-
-            for (int i = 0; i < n; ++i)
+            if (bus != nullptr)
                 bus[i] += lo[i] * mute[0] + mid[i] * mute[1] + hi[i] * mute[2];
-        }
 
-        for (int i = 0; i < n; ++i)
             out[i] = lo[i] * wet[0] + mid[i] * wet[1] + hi[i] * wet[2];
+        }
     }
 }
 

@@ -141,6 +141,7 @@ public:
     void processCart (int slot, int channel, int numSamples, const float* input, float* output, bool passThrough);
     void splitBands (int slot, int channel, int numSamples, const float* input, float* output);
     void addBypassedBands (int slot, int channel, int numSamples, const float* input, float* output);
+    void finishWetBands (int slot, int channel, int numSamples, float gain, float* samples);
 
     // The same for one or two channels at once (channel firstChannel + lane on slot slots[lane]),
     // each channel getting exactly what the one-channel calls give it.
