@@ -12,33 +12,34 @@
 
 namespace
 {
-    using SubBlock = std::array<float, 16>;
+    struct FilterControl
+    {
+        float lowPassHz, highPassHz, resonance;
+    };
 
     // Per sample, from the channel's level: loud signals push the resonance up and
     // the two cutoffs apart.
-    struct FilterControls
+    inline FilterControl follow (RMSDetector& detector, float x, float cutoffHz, float baseResonance) noexcept
     {
-        SubBlock lowPassHz, highPassHz, resonance;
+        const float level = detector.process (x);
+        float boost = 0.0f, offset = 0.0f;
 
-        void follow (RMSDetector& detector, int n, const float* samples, float cutoffHz, float baseResonance) noexcept
+        if (level > 0.9f)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const float level = detector.process (samples[i]);
-                float boost = 0.0f, offset = 0.0f;
-
-                if (level > 0.9f)
-                {
-                    boost = 0.13333f * std::min (level, 1.0f);
-                    offset = (level - 0.5f) * 100.0f;
-                }
-
-                resonance[(size_t) i] = baseResonance + boost;
-                lowPassHz[(size_t) i] = std::min (20000.0f, cutoffHz + offset);
-                highPassHz[(size_t) i] = std::max (20.0f, cutoffHz - offset);
-            }
+            boost = 0.13333f * std::min (level, 1.0f);
+            offset = (level - 0.5f) * 100.0f;
         }
-    };
+
+        return { std::min (20000.0f, cutoffHz + offset), std::max (20.0f, cutoffHz - offset), baseResonance + boost };
+    }
+
+    // The crossfade from low-pass to high-pass, then from the filter to the unfiltered input.
+    inline float mix (OnePoleSmoother& typeFade, OnePoleSmoother& bypassFade, float x, float lp, float hp) noexcept
+    {
+        const float t = typeFade.getNext();
+        const float d = bypassFade.getNext();
+        return ((1.0f - t) * lp + t * hp) * (1.0f - d) + d * x;
+    }
 }
 
 void WobblecrankAudioProcessor::setMainFilterTargets (int channel, float cutoffHz)
@@ -50,42 +51,29 @@ void WobblecrankAudioProcessor::setMainFilterTargets (int channel, float cutoffH
     filterBypassFades[(size_t) channel].setTarget (open ? 1.0f : 0.0f);
 }
 
-void WobblecrankAudioProcessor::mixMainFilter (int n, int channel, float* samples, const float* lp, const float* hp)
-{
-    auto& typeFade = filterTypeFades[(size_t) channel];
-    auto& bypassFade = filterBypassFades[(size_t) channel];
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = samples[i];
-        const float t = typeFade.getNext();
-        const float d = bypassFade.getNext();
-        samples[i] = ((1.0f - t) * lp[i] + t * hp[i]) * (1.0f - d) + d * x;
-    }
-}
-
 void WobblecrankAudioProcessor::applyMainFilter (int n, int channel, float* samples, float cutoffHz, float resonance)
 {
     const auto ch = (size_t) channel;
     setMainFilterTargets (channel, cutoffHz);
 
-    FilterControls controls;
-    controls.follow (*filterLevelDetectors[ch], n, samples, cutoffHz, resonance);
-
+    auto& detector = *filterLevelDetectors[ch];
     auto& lowPass = *lowPassFilters[ch];
     auto& highPass = *highPassFilters[ch];
-    SubBlock lp, hp;
+    auto& typeFade = filterTypeFades[ch];
+    auto& bypassFade = filterBypassFades[ch];
 
     for (int i = 0; i < n; ++i)
     {
-        const auto k = (size_t) i;
-        lp[k] = lowPass.process (samples[i], controls.lowPassHz[k], controls.resonance[k]);
-        hp[k] = highPass.process (samples[i], controls.highPassHz[k], controls.resonance[k]);
+        const float x = samples[i];
+        const auto control = follow (detector, x, cutoffHz, resonance);
+        const float lp = lowPass.process (x, control.lowPassHz, control.resonance);
+        const float hp = highPass.process (x, control.highPassHz, control.resonance);
+        samples[i] = mix (typeFade, bypassFade, x, lp, hp);
     }
-
-    mixMainFilter (n, channel, samples, lp.data(), hp.data());
 }
 
+// Both channels' levels, filters and mixes in one loop: each channel's steps are
+// those of the loop above, and the short level and mix work overlaps the filters'.
 void WobblecrankAudioProcessor::applyMainFilter (int n, int numChannels, float* const* samples, float cutoffHz, float resonance)
 {
     if (numChannels < 2)
@@ -94,33 +82,32 @@ void WobblecrankAudioProcessor::applyMainFilter (int n, int numChannels, float* 
         return;
     }
 
-    FilterControls controls[2];
-    SubBlock lp[2], hp[2];
+    setMainFilterTargets (0, cutoffHz);
+    setMainFilterTargets (1, cutoffHz);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        setMainFilterTargets (c, cutoffHz);
-        controls[c].follow (*filterLevelDetectors[(size_t) c], n, samples[c], cutoffHz, resonance);
-    }
+    auto& detectorL = *filterLevelDetectors[0];
+    auto& detectorR = *filterLevelDetectors[1];
+    auto typeL = filterTypeFades[0], typeR = filterTypeFades[1];
+    auto bypassL = filterBypassFades[0], bypassR = filterBypassFades[1];
 
     {
         FilterMS20::Pair lowPass (*lowPassFilters[0], *lowPassFilters[1]);
         HighPassSVF::Pair highPass (*highPassFilters[0], *highPassFilters[1]);
-        const auto& l = controls[0];
-        const auto& r = controls[1];
 
-        for (size_t i = 0; i < (size_t) n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             const float left = samples[0][i], right = samples[1][i];
-            const auto low = lowPass.process (left, right, l.lowPassHz[i], r.lowPassHz[i], l.resonance[i], r.resonance[i]);
-            const auto high = highPass.process (left, right, l.highPassHz[i], r.highPassHz[i], l.resonance[i], r.resonance[i]);
-            lp[0][i] = low[0];
-            lp[1][i] = low[1];
-            hp[0][i] = high[0];
-            hp[1][i] = high[1];
+            const auto l = follow (detectorL, left, cutoffHz, resonance);
+            const auto r = follow (detectorR, right, cutoffHz, resonance);
+            const auto low = lowPass.process (left, right, l.lowPassHz, r.lowPassHz, l.resonance, r.resonance);
+            const auto high = highPass.process (left, right, l.highPassHz, r.highPassHz, l.resonance, r.resonance);
+            samples[0][i] = mix (typeL, bypassL, left, low[0], high[0]);
+            samples[1][i] = mix (typeR, bypassR, right, low[1], high[1]);
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        mixMainFilter (n, c, samples[c], lp[c].data(), hp[c].data());
+    filterTypeFades[0] = typeL;
+    filterTypeFades[1] = typeR;
+    filterBypassFades[0] = bypassL;
+    filterBypassFades[1] = bypassR;
 }

@@ -178,7 +178,6 @@ private:
     // The block processing chain.
     void process (juce::AudioBuffer<float>& buffer, bool active);
     void setMainFilterTargets (int channel, float cutoffHz);
-    void mixMainFilter (int numSamples, int channel, float* samples, const float* lowPassed, const float* highPassed);
     void processSubBlock (int numSamples, int numInputChannels, int numOutputChannels,
                           float* const* channels, bool active);
     void followTransport();
