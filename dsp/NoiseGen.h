@@ -21,7 +21,7 @@ public:
 
     virtual void reset() noexcept {}
 
-    std::mt19937 engine;
+    MersenneTwister engine;
     float uniformMin = -1.0f;
     float uniformMax = 1.0f;
     float mean = 0.0f;

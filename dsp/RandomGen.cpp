@@ -1,5 +1,7 @@
 #include "dsp/RandomGen.h"
 
+#include <random>
+
 namespace
 {
     std::uint32_t seedFromDevice()

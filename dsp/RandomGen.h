@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dsp/MersenneTwister.h"
+
 #include <atomic>
 #include <cstdint>
-#include <random>
 
 // Uniform floats in [min, max) from a 32-bit Mersenne Twister. The draw is written
 // out here (not a standard distribution) so every platform gives the same values.
@@ -18,7 +19,7 @@ struct RandomGen
     }
 
     // One engine output scaled into [0, 1]; the largest 128 outputs round to 1.
-    static float canonical (std::mt19937& e) noexcept
+    static float canonical (MersenneTwister& e) noexcept
     {
         return static_cast<float> (e()) * 0x1p-32f;
     }
@@ -27,7 +28,7 @@ struct RandomGen
     // then stands in for the random device; 0 (always, outside tests) asks the device.
     static inline std::atomic<std::uint32_t> deviceSeedForTests { 0 };
 
-    std::mt19937 engine;
+    MersenneTwister engine;
     float min;
     float max;
 };

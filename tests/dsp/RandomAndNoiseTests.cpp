@@ -1,3 +1,4 @@
+#include "dsp/MersenneTwister.h"
 #include "dsp/NoiseGen.h"
 #include "dsp/PinkNoiseGen.h"
 #include "dsp/RandomGen.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -42,6 +44,19 @@ namespace
             if (insideUnitCircle (a, b))
                 return polarPair (a, b);
         }
+    }
+}
+
+TEST (MersenneTwister, GivesTheStandardEnginesOutputs)
+{
+    // Across several refills of the table, for the carts' seeds and extreme ones.
+    for (const std::uint32_t seed : { 0u, 1u, 222u, 666u, 5489u, 0x5eed1234u, 0xffffffffu })
+    {
+        MersenneTwister ours (seed);
+        std::mt19937 standard (seed);
+
+        for (int i = 0; i < 3 * 624 + 5; ++i)
+            ASSERT_EQ (ours(), standard()) << "seed " << seed << ", output " << i;
     }
 }
 
