@@ -10,15 +10,15 @@ PinkNoiseGen::PinkNoiseGen (int seed)
 
 float PinkNoiseGen::next() noexcept
 {
-    counter = (counter + 1) % counterModulus;
+    // The remainder without a division while the count stays below the modulus.
+    const auto c = counter + 1;
+    counter = c < counterModulus ? c : c % counterModulus;
 
     if (counter == 0)
         return 0.0f;
 
-    int k = 0;
-
-    for (auto c = counter; (c & 1u) == 0; c >>= 1)
-        ++k;
+    // The row is the number of trailing zero bits of the (non-zero) counter.
+    const int k = __builtin_ctz (counter);
 
     const float u = uniform();
     total = (u - rows[(size_t) k]) + total;
