@@ -45,6 +45,18 @@ public:
     // read (i) for i = 0 .. n - 1, with the glide held in a local meanwhile.
     void readBlock (int n, float* output) noexcept
     {
+        // A delay at rest gives every read the same position behind the write.
+        if (n > 0 && delaySmoother.current == delaySmoother.target)
+        {
+            delaySmoother.fresh = false;   // what getNext would have done
+            const float behind = positionBehindWrite (delaySmoother.current);
+
+            for (int i = 0; i < n; ++i)
+                output[i] = readAtPosition (behind + static_cast<float> (i));
+
+            return;
+        }
+
         auto smoother = delaySmoother;
 
         for (int i = 0; i < n; ++i)
@@ -79,7 +91,11 @@ public:
 protected:
     float readAt (float delay, int offset) const noexcept
     {
-        const float p = positionBehindWrite (delay) + static_cast<float> (offset);
+        return readAtPosition (positionBehindWrite (delay) + static_cast<float> (offset));
+    }
+
+    float readAtPosition (float p) const noexcept
+    {
         const float frac = p - std::floor (p);
         const int i0 = wrapIndex (static_cast<int> (p));
         const int i1 = wrapIndex (static_cast<int> (p + 1.0f));
