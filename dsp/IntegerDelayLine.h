@@ -7,14 +7,15 @@
 // without FractionalDelay's glide and interpolation. It returns exactly what
 // FractionalDelay's interpolating read returns at such a delay: there the fraction
 // is 0, and 0 x (next - this) still turns a -0 into +0 and an infinity into NaN,
-// so that term stays.
+// so that term stays. The buffer holds one more sample, a copy of the first, so
+// that the sample after the last needs no wrap.
 class IntegerDelayLine
 {
 public:
     // delay in 0 .. length - 1; a delay of 0 reads the sample written length calls ago.
     IntegerDelayLine (int lengthInSamples, int delayInSamples)
         : length (lengthInSamples),
-          buffer ((size_t) lengthInSamples, 0.0f),
+          buffer ((size_t) lengthInSamples + 1, 0.0f),
           readPos (delayInSamples > 0 ? lengthInSamples - delayInSamples : 0),
           delay (delayInSamples)
     {
@@ -23,9 +24,8 @@ public:
     // The sample the next write lands delay samples ahead of.
     float read() const noexcept
     {
-        const int next = readPos + 1 == length ? 0 : readPos + 1;
         const float here = buffer[(size_t) readPos];
-        return here + (buffer[(size_t) next] - here) * 0.0f;
+        return here + (buffer[(size_t) readPos + 1] - here) * 0.0f;
     }
 
     // What read() will give after `ahead` more writes, provided those writes do not
@@ -34,20 +34,19 @@ public:
     {
         int here = readPos + ahead;
         here = here >= length ? here - length : here;
-        const int next = here + 1 == length ? 0 : here + 1;
-        return buffer[(size_t) here] + (buffer[(size_t) next] - buffer[(size_t) here]) * 0.0f;
+        return buffer[(size_t) here] + (buffer[(size_t) here + 1] - buffer[(size_t) here]) * 0.0f;
     }
 
     void write (float x) noexcept
     {
-        buffer[(size_t) writePos] = x;
+        store (x);
         advance();
     }
 
     // Writes, then reads: with delay d, the sample given d calls earlier.
     float process (float x) noexcept
     {
-        buffer[(size_t) writePos] = x;
+        store (x);
         const float y = read();
         advance();
         return y;
@@ -60,6 +59,14 @@ public:
     int delay;
 
 private:
+    void store (float x) noexcept
+    {
+        buffer[(size_t) writePos] = x;
+
+        if (writePos == 0)
+            buffer[(size_t) length] = x;
+    }
+
     void advance() noexcept
     {
         writePos = writePos + 1 == length ? 0 : writePos + 1;
