@@ -25,5 +25,11 @@ namespace Grain
     private:
         template <typename Reader, typename Shape, typename Store>
         void renderWith (unsigned count, float** channelBuffers, const Reader& reader);
+
+        // The same, granule by granule, for a block in which no granule is released.
+        template <typename Reader, typename Shape, typename Store>
+        void renderEachGranule (unsigned count, float** channelBuffers, const Reader& reader);
+
+        static constexpr unsigned longestGranuleRun = 256;
     };
 }

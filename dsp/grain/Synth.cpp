@@ -68,6 +68,22 @@ namespace Grain
     {
         const auto& active = pool->getActive();
 
+        // A granule is released at the first sample d with d + 2 past its end. When that
+        // happens to none in this block, the list of granules stays as it is, each block
+        // sample still receives the granules' values in list order, and the granules
+        // can be rendered one after the other.
+        const double lastSample = static_cast<double> (count) - 1.0;
+        bool anyReleased = count > longestGranuleRun;
+
+        for (const auto* g : active)
+            anyReleased = anyReleased || lastSample + 2.0 > g->startTime + g->duration;
+
+        if (count > 0 && ! anyReleased)
+        {
+            renderEachGranule<Reader, Shape, Store> (count, channelBuffers, reader);
+            return;
+        }
+
         for (unsigned i = 0; i < count; ++i)
         {
             const auto d = static_cast<double> (i);
@@ -117,6 +133,77 @@ namespace Grain
         }
 
         for (auto* g : active)
+            g->startTime -= count;
+    }
+
+    template <typename Reader, typename Shape, typename Store>
+    void Player::renderEachGranule (unsigned count, float** channelBuffers, const Reader& reader)
+    {
+        float levels[longestGranuleRun];
+
+        for (unsigned i = 0; i < count; ++i)
+            levels[i] = gain.getNext();
+
+        for (auto* g : pool->getActive())
+        {
+            const double startTime = g->startTime;
+            const double end = startTime + g->duration;
+            unsigned i = 0;
+
+            // A waiting granule starts at the one sample d with startTime <= d < startTime + 1.
+            if (! g->playing)
+            {
+                while (i < count && ! (startTime <= static_cast<double> (i) && static_cast<double> (i) < startTime + 1.0))
+                    ++i;
+
+                if (i == count)
+                    continue;
+
+                g->start();
+            }
+
+            const double sourceStart = g->sourceStart;
+            const double sourceSpan = g->sourceSpan;
+            const double length = end - startTime;
+            const double travel = (sourceStart + sourceSpan) - sourceStart;
+            const auto& source = static_cast<const Store&> (*g->source);
+            const auto& window = static_cast<const Shape&> (*g->window);
+            const unsigned n = source.size();
+            const float* data = source.getData();
+            const float granuleGain = g->gain;
+            float* out = channelBuffers[g->channel];
+
+            // In stages over the run, so that the divisions go in vectors and the
+            // window's library calls do not wait for the reads.
+            double positions[longestGranuleRun];
+            float phases[longestGranuleRun];
+            float windowed[longestGranuleRun];
+            float values[longestGranuleRun];
+
+            for (unsigned k = i; k < count; ++k)
+                positions[k] = sourceStart;
+
+            if (end != startTime)
+                for (unsigned k = i; k < count; ++k)
+                    positions[k] += (static_cast<double> (k) - startTime) / length * travel;
+
+            for (unsigned k = i; k < count; ++k)
+                phases[k] = static_cast<float> ((positions[k] - sourceStart) / sourceSpan);
+
+            for (unsigned k = i; k < count; ++k)
+                windowed[k] = window.value (phases[k]);
+
+            for (unsigned k = i; k < count; ++k)
+            {
+                const double position = positions[k];
+                values[k] = reader.read (n, position < n ? position : position - n, data);
+            }
+
+            for (unsigned k = i; k < count; ++k)
+                out[k] += values[k] * windowed[k] * granuleGain * levels[k];
+        }
+
+        for (auto* g : pool->getActive())
             g->startTime -= count;
     }
 }
