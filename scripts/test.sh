@@ -11,11 +11,18 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 
+# Tests get a home of their own: nothing they do may touch the user's Documents folder.
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 
 # A display for the tests that open windows; a free number, as others may hold :99.
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+(cd build && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+
+# The sanitizer builds reuse the painter the Release build made.
+painter=$(find "$PWD/build/tools/skin-painter" -type f -name skin-painter -perm -u+x | head -n 1)
 
 # The targets among the wanted ones that this checkout defines (areas land one by one).
 existing_targets() {
@@ -36,17 +43,18 @@ sanitized_run() {
     # shellcheck disable=SC2086
     cmake --build "$folder" --parallel "$jobs" --target $targets
     pattern=$(echo $targets | sed 's/ /$|^/g')
-    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    (cd "$folder" && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --output-on-failure --parallel "$jobs" -R "^${pattern}\$")
 }
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DWOBBLE_SANITIZE=address,undefined -DWOBBLE_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+    -DWOBBLE_SANITIZE=address,undefined -DWOBBLE_FUZZ=ON -DWOBBLE_SKIN_PAINTER="$painter"
 sanitized_run build-asan dsp_tests carts_tests engine_tests ui_tests presets_tests realtime_tests \
     fuzz_state fuzz_state_json fuzz_layout fuzz_preset fuzz_help
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_SANITIZE=thread
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DWOBBLE_SANITIZE=thread \
+    -DWOBBLE_SKIN_PAINTER="$painter"
 sanitized_run build-tsan realtime_tests
