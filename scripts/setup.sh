@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 
-export CCACHE_SLOPPINESS=time_macros
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target Wobblecrank_VST3 Wobblecrank_LV2 Wobblecrank_VST Wobblecrank_Standalone
 

@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-export CCACHE_SLOPPINESS=time_macros
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 
@@ -47,6 +47,15 @@ sanitized_run() {
         ctest --output-on-failure --parallel "$jobs" -R "^${pattern}\$")
 }
 
+# The longest numeric sweeps (every cart, rate and parameter for minutes of audio, fine
+# frequency responses) only repeat arithmetic under the sanitizers, ten times slower;
+# the Release run above covers them.
+long_sweeps="EllipticalBrickwall.HighPassResponse:PinkNoiseGen.SpectrumFallsThreeDecibelsPerOctave"
+long_sweeps="$long_sweeps:Robustness.EveryParameterAutomatedAtRandom:Robustness.EveryKindInEverySlotAndRouting"
+long_sweeps="$long_sweeps:Robustness.EveryRateAndHostBlockSize:EffectCarts.FiniteAndBoundedAtEveryRateAndMacroExtreme"
+long_sweeps="$long_sweeps:FactoryPresets.EachRendersAFiniteAudibleSaneSoundOfItsOwn"
+export GTEST_FILTER="-$long_sweeps"
+
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
@@ -54,6 +63,7 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Saniti
 sanitized_run build-asan dsp_tests carts_tests engine_tests ui_tests presets_tests realtime_tests \
     fuzz_state fuzz_state_json fuzz_layout fuzz_preset fuzz_help
 
+unset GTEST_FILTER
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DWOBBLE_SANITIZE=thread \
     -DWOBBLE_SKIN_PAINTER="$painter"
