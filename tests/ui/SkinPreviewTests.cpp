@@ -355,27 +355,9 @@ TEST (SkinPreview, SheetOfEveryCartAndButton)
                             "band_btn", "cart_eject", "cart_solo", "hpffilter", "lpffilter", "prefilter", "prefilter_hpfon", "help", "presets" };
     int x = 5, y = 930;
 
-    for (auto* base : small)
-        for (auto* state : { "_off.png", "_on.png" })
-        {
-            const auto image = SkinCanvas::picture (std::string (base) + state);
-            const auto w = image.getWidth() * 3, h = image.getHeight() * 3;
-
-            if (x + w > 1495)
-            {
-                x = 5;
-                y += 150;
-            }
-
-            g.drawImage (image, x, y, w, h, 0, 0, image.getWidth(), image.getHeight());
-            x += w + 8;
-        }
-
-    for (auto* name : { "cart_solo_disabled.png", "xover_handle.png", "mute_icn.png", "routing_mute_icn.png", "feedback_icn_1.png",
-                        "feedback_icn_2.png", "label_hpf.png", "label_lpf.png", "mainknob_overlay_mix.png", "mainknob_overlay_feed.png",
-                        "preset_triangle_off.png", "preset_triangle_on.png", "c1_c2_c3_listselection.png", "cartlist_hover.png" })
+    // Left to right, wrapping onto a new row at the sheet's edge.
+    const auto place = [&] (const juce::Image& image)
     {
-        const auto image = SkinCanvas::picture (name);
         const auto w = image.getWidth() * 3, h = image.getHeight() * 3;
 
         if (x + w > 1495)
@@ -386,7 +368,16 @@ TEST (SkinPreview, SheetOfEveryCartAndButton)
 
         g.drawImage (image, x, y, w, h, 0, 0, image.getWidth(), image.getHeight());
         x += w + 8;
-    }
+    };
+
+    for (auto* base : small)
+        for (auto* state : { "_off.png", "_on.png" })
+            place (SkinCanvas::picture (std::string (base) + state));
+
+    for (auto* name : { "cart_solo_disabled.png", "xover_handle.png", "mute_icn.png", "routing_mute_icn.png", "feedback_icn_1.png",
+                        "feedback_icn_2.png", "label_hpf.png", "label_lpf.png", "mainknob_overlay_mix.png", "mainknob_overlay_feed.png",
+                        "preset_triangle_off.png", "preset_triangle_on.png", "c1_c2_c3_listselection.png", "cartlist_hover.png" })
+        place (SkinCanvas::picture (name));
 
     const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("skin-preview-sheet.png");
     file.deleteFile();
