@@ -156,13 +156,20 @@ struct APMod::impl
         {
             auto& voice = voices[k];
             const float weightTimesDrive = voice.weight * drive;
+            float u[chunk], w[chunk];
+
+            for (int n = 0; n < numSamples; ++n)
+                u[n] = v[n] + carry[n];
+
+            // Every line is longer than a pass: each runs the pass in one go.
+            voice.first.processBlock (numSamples, u, u);
+            voice.second.processBlock (numSamples, u, u);
+            voice.delay.processBlock (numSamples, u, w);
 
             for (int n = 0; n < numSamples; ++n)
             {
-                const float u = voice.second.process (voice.first.process (v[n] + carry[n]));
-                const float w = voice.delay.process (u);
-                arguments[n][k] = weightTimesDrive * w;
-                carry[n] = (float) ((double) w * phaseAfter[n] * voice.feed);
+                arguments[n][k] = weightTimesDrive * w[n];
+                carry[n] = (float) ((double) w[n] * phaseAfter[n] * voice.feed);
             }
         }
 

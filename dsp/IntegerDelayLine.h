@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -52,6 +53,45 @@ public:
         return y;
     }
 
+    // n calls of process, out[k] getting what process (in[k]) gives; in and out
+    // must not overlap. Runs shorter than the delay read only samples written
+    // before them, so their reads and their writes can each go in one pass.
+    void processBlock (int n, const float* in, float* out) noexcept
+    {
+        if (n >= delay)
+        {
+            for (int k = 0; k < n; ++k)
+                out[k] = process (in[k]);
+
+            return;
+        }
+
+        readAheadBlock (n, out);
+        writeBlock (n, in);
+    }
+
+    // out[k] = readAhead (k) for k below n; n below the length.
+    void readAheadBlock (int n, float* out) const noexcept
+    {
+        const int first = std::min (n, length - readPos);
+        readRun (buffer.data() + readPos, first, out);
+        readRun (buffer.data(), n - first, out + first);
+    }
+
+    // n calls of write; n below the length.
+    void writeBlock (int n, const float* in) noexcept
+    {
+        const int first = std::min (n, length - writePos);
+        std::copy (in, in + first, buffer.begin() + writePos);
+        std::copy (in + first, in + n, buffer.begin());
+
+        if (writePos == 0 || first < n)
+            buffer[(size_t) length] = buffer[0];
+
+        writePos = writePos + n >= length ? writePos + n - length : writePos + n;
+        readPos = readPos + n >= length ? readPos + n - length : readPos + n;
+    }
+
     int length;
     std::vector<float> buffer;
     int writePos = 0;
@@ -59,6 +99,13 @@ public:
     int delay;
 
 private:
+    // What read() gives at each of n positions in a row.
+    static void readRun (const float* samples, int n, float* out) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = samples[k] + (samples[k + 1] - samples[k]) * 0.0f;
+    }
+
     void store (float x) noexcept
     {
         buffer[(size_t) writePos] = x;

@@ -1,10 +1,79 @@
+#include "dsp/AllpassDelay.h"
 #include "dsp/BasicDelay.h"
 #include "dsp/FractionalDelay.h"
+#include "dsp/IntegerDelayLine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
+
+namespace
+{
+    std::uint32_t bitsOf (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    // A signal whose signed zeros and infinity show whether a read keeps the
+    // zero-weighted term of the next sample.
+    std::vector<float> awkwardSignal (size_t n)
+    {
+        std::vector<float> x (n);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            switch (i % 7)
+            {
+                case 0:  x[i] = -0.0f; break;
+                case 1:  x[i] = 0.0f; break;
+                case 3:  x[i] = i % 91 == 3 ? std::numeric_limits<float>::infinity() : -0.25f; break;
+                default: x[i] = std::sin (0.37f * (float) i); break;
+            }
+        }
+
+        return x;
+    }
+
+    // Runs of every length from 1 up, the line sample by sample beside them.
+    template <typename Line>
+    void expectRunsMatchSingleCalls (Line single, Line runs)
+    {
+        const auto x = awkwardSignal (3000);
+        size_t done = 0;
+
+        for (int run = 1; done + (size_t) run <= x.size(); ++run)
+        {
+            std::vector<float> out ((size_t) run);
+            runs.processBlock (run, x.data() + done, out.data());
+
+            for (size_t k = 0; k < out.size(); ++k)
+                ASSERT_EQ (bitsOf (single.process (x[done + k])), bitsOf (out[k])) << "run of " << run << ", sample " << k;
+
+            done += (size_t) run;
+        }
+    }
+}
+
+TEST (DelayRuns, GiveWhatSingleCallsGive)
+{
+    // Lines shorter and longer than the runs, so that runs wrap and some are
+    // longer than the delay.
+    for (int length : { 2, 5, 37, 200 })
+    {
+        SCOPED_TRACE (length);
+        expectRunsMatchSingleCalls (AllpassDelay (1000.0, length), AllpassDelay (1000.0, length));
+
+        for (int delay : { 1, length / 2, length - 1 })
+            if (delay >= 1)
+                expectRunsMatchSingleCalls (IntegerDelayLine (length, delay), IntegerDelayLine (length, delay));
+    }
+}
 
 TEST (BasicDelay, ImpulseComesOutAfterTheDelay)
 {
