@@ -28,6 +28,15 @@ public:
         return cubicInterpolate (at (i - 1), at (i), at (i + 1), at (i + 2), t);
     }
 
+    // read() for a position whose four samples all lie inside the buffer
+    // (1 <= position < size - 2), where no index needs wrapping.
+    static float readInside (double position, const float* data) noexcept
+    {
+        const int i = static_cast<int> (position);
+        const float t = static_cast<float> (position - i);
+        return cubicInterpolate (data[i - 1], data[i], data[i + 1], data[i + 2], t);
+    }
+
     void readBlock (unsigned size, double start, const float* data, unsigned count, float* out) const noexcept override;
     int getSamplesNeededAfter() const noexcept override { return 2; }
 };

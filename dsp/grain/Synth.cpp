@@ -5,6 +5,7 @@
 #include "dsp/grain/IncrementalSource.h"
 
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 namespace Grain
@@ -193,10 +194,23 @@ namespace Grain
             for (unsigned k = i; k < count; ++k)
                 windowed[k] = window.value (phases[k]);
 
-            for (unsigned k = i; k < count; ++k)
+            // With travel and length above or at 0 the positions never fall along a run:
+            // when its first and last read inside the store without wrapping, so does
+            // every one.
+            const auto inside = [n] (double position) { return position >= 1.0 && position < static_cast<double> (n) - 2.0; };
+
+            if (std::is_same_v<Reader, CubicInterpolator> && travel >= 0.0 && length > 0.0 && inside (positions[i]) && inside (positions[count - 1]))
             {
-                const double position = positions[k];
-                values[k] = reader.read (n, position < n ? position : position - n, data);
+                for (unsigned k = i; k < count; ++k)
+                    values[k] = CubicInterpolator::readInside (positions[k], data);
+            }
+            else
+            {
+                for (unsigned k = i; k < count; ++k)
+                {
+                    const double position = positions[k];
+                    values[k] = reader.read (n, position < n ? position : position - n, data);
+                }
             }
 
             for (unsigned k = i; k < count; ++k)
