@@ -62,7 +62,6 @@ namespace
 
     using Lanes::Double2;
     using Lanes::flushTiny;
-    using Double4 = double __attribute__ ((vector_size (32)));
 
     // (s - root) (s - conj (root))
     Quadratic conjugatePair (Complex root)
@@ -234,27 +233,16 @@ namespace
         float* outB;
 
         // Section i on sample k.
-        template <int i, bool wide>
-        LANES_INLINE void section (int k) noexcept
+        template <int i>
+        void section (int k) noexcept
         {
             const Double2 in = i == 0 ? Double2 { (double) inA[k], (double) inB[k] } : stage[i];
             const Double2 y = (scale[i] * in + rb0[i] * in - m * s1[i] + g * s2[i]) / den[i];
             const Double2 s1Old = s1[i];
             const Double2 s2Old = s2[i];
 
-            // Both new states are divided by r: one division of four lanes. Where
-            // vectors are wide enough, the empty statement keeps the compiler from
-            // splitting it into two divisions of two.
-            const Double2 s2Dividend = (in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old;
-            Double4 dividends = __builtin_shufflevector (m * s1Old, s2Dividend, 0, 1, 2, 3);
-
-            if constexpr (wide)
-                asm ("" : "+v" (dividends));
-
-            const Double4 quotients = dividends / __builtin_shufflevector (r, r, 0, 1, 2, 3);
-
-            s1[i] = flushTiny (__builtin_shufflevector (quotients, quotients, 0, 1) - (in * b2[i] - y * a2[i]) * o);
-            s2[i] = flushTiny (__builtin_shufflevector (quotients, quotients, 2, 3));
+            s1[i] = flushTiny (m * s1Old / r - (in * b2[i] - y * a2[i]) * o);
+            s2[i] = flushTiny (((in * b2[i] * c - in * b1[i] + a1c[i] * y) * t - h * s1Old + m * s2Old) / r);
 
             const auto rounded = Lanes::toFloat (y);
 
@@ -275,49 +263,16 @@ namespace
         // Sections i down to 0 on samples step - i .. step, skipping samples outside
         // start .. end - 1 when not every section is busy. Later sections go first,
         // so that each takes its input before the section ahead of it replaces it.
-        template <int i, bool everyOneBusy, bool wide>
-        LANES_INLINE void step (int step, int start, int end) noexcept
+        template <int i, bool everyOneBusy>
+        void step (int step, int start, int end) noexcept
         {
             if (everyOneBusy || (step - i >= start && step - i < end))
-                section<i, wide> (step - i);
+                section<i> (step - i);
 
             if constexpr (i > 0)
-                this->step<i - 1, everyOneBusy, wide> (step, start, end);
+                this->step<i - 1, everyOneBusy> (step, start, end);
         }
     };
-
-    // A wavefront: while section 0 takes sample s, section i takes sample s - i.
-    // Each section still sees its own samples in order with the same arithmetic,
-    // but the five recursions no longer wait for one another. The lanes are
-    // worked on in a copy of their own, which nothing else can point at.
-    template <bool wide>
-    LANES_INLINE void runWavefront (SectionLanes& lanes, int start, int end) noexcept
-    {
-        constexpr int last = laneSections - 1;
-        SectionLanes k = lanes;
-        int s = start;
-
-        for (; s < end + last && s < start + last; ++s)
-            k.step<last, false, wide> (s, start, end);
-
-        for (; s < end; ++s)
-            k.step<last, true, wide> (s, start, end);
-
-        for (; s < end + last; ++s)
-            k.step<last, false, wide> (s, start, end);
-
-        lanes = k;
-    }
-
-    void runWavefrontWithFewRegisters (SectionLanes& k, int start, int end) noexcept
-    {
-        runWavefront<false> (k, start, end);
-    }
-
-    LANES_MANY_REGISTERS void runWavefrontWithManyRegisters (SectionLanes& k, int start, int end) noexcept
-    {
-        runWavefront<true> (k, start, end);
-    }
 }
 
 void EllipticalBrickwall::runSections (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
@@ -356,10 +311,20 @@ void EllipticalBrickwall::runSections (EllipticalBrickwall& a, EllipticalBrickwa
         k.stage[i] = Double2 {};
     }
 
-    if (Lanes::hasManyRegisters())
-        runWavefrontWithManyRegisters (k, start, end);
-    else
-        runWavefrontWithFewRegisters (k, start, end);
+    // A wavefront: while section 0 takes sample s, section i takes sample s - i.
+    // Each section still sees its own samples in order with the same arithmetic,
+    // but the five recursions no longer wait for one another.
+    constexpr int last = laneSections - 1;
+    int s = start;
+
+    for (; s < end + last && s < start + last; ++s)
+        k.step<last, false> (s, start, end);
+
+    for (; s < end; ++s)
+        k.step<last, true> (s, start, end);
+
+    for (; s < end + last; ++s)
+        k.step<last, false> (s, start, end);
 
     for (int i = 0; i < laneSections; ++i)
     {
