@@ -1,23 +1,61 @@
 // Runs one second of each measured chain state at 48 kHz stereo in 512-sample host
 // blocks, with callgrind counting only the processing (bench/callgrind.sh reads
-// the counts). Outside valgrind the client requests do nothing.
+// the counts). Outside valgrind the client requests do nothing. Three cart names
+// as arguments fix the heavy states' carts, so that two builds can be compared.
 
 #include "BenchmarkSetup.h"
 
+#include "dsp/RandomGen.h"
+
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
-int main()
+namespace
+{
+    // The kinds named on the command line, or the three measured to be heaviest.
+    std::array<CartTypeId, 3> heavyCarts (const WobblecrankAudioProcessor& registry, int argc, char** argv)
+    {
+        if (argc != 4)
+            return Bench::heaviestCarts (registry);
+
+        std::array<CartTypeId, 3> named {};
+
+        for (size_t i = 0; i < named.size(); ++i)
+        {
+            const auto kinds = Bench::cartKinds (registry);
+            const auto found = std::find_if (kinds.begin(), kinds.end(),
+                                             [&] (CartTypeId id) { return Bench::cartName (registry, id) == argv[i + 1]; });
+
+            if (found == kinds.end())
+            {
+                std::fprintf (stderr, "no cart named \"%s\"\n", argv[i + 1]);
+                std::exit (1);
+            }
+
+            named[i] = *found;
+        }
+
+        return named;
+    }
+}
+
+int main (int argc, char** argv)
 {
     using namespace Bench;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    // A fixed seed in place of the random device: the Pitch cart's grain draws, and
+    // so the counts, are then the same in every run.
+    RandomGen::deviceSeedForTests = 1;
 
     constexpr int blockSize = 512;
     constexpr int blocks = 94;   // 48128 frames
 
     WobblecrankAudioProcessor registry;
-    const auto heavy = heaviestCarts (registry);
+    const auto heavy = heavyCarts (registry, argc, argv);
     std::printf ("Heaviest carts: %s, %s, %s\nframes per state: %d\n", cartName (registry, heavy[0]).c_str(),
                  cartName (registry, heavy[1]).c_str(), cartName (registry, heavy[2]).c_str(), blocks * blockSize);
 
