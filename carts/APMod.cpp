@@ -1,6 +1,7 @@
 #include "carts/APMod.h"
 
 #include "dsp/AllpassDelay.h"
+#include "dsp/Arctangents.h"
 #include "dsp/IntegerDelayLine.h"
 #include "dsp/PitchDetectZC2.h"
 
@@ -174,12 +175,14 @@ struct APMod::impl
         }
 
         // 4. The saturated voices, summed in voice order.
+        arctangents (numSamples * (int) numVoices, &arguments[0][0], &arguments[0][0]);
+
         for (int n = 0; n < numSamples; ++n)
         {
             float sum = 0.0f;
 
             for (size_t k = 0; k < numVoices; ++k)
-                sum = sum + std::atan (arguments[n][k]);
+                sum = sum + arguments[n][k];
 
             output[n] = sum;
         }

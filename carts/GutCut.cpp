@@ -1,5 +1,6 @@
 #include "carts/GutCut.h"
 
+#include "dsp/Arctangents.h"
 #include "dsp/DCBlocker.h"
 #include "dsp/FreshSmoother.h"
 
@@ -33,7 +34,8 @@ struct GutCut::impl
           fold (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 250.0f))),
           blend (makeFreshSmoother (0.0f, smootherStepsInFloat (fs, 33.0f))),
           work ((size_t) bufferSize, 0.0f),
-          dry ((size_t) bufferSize, 0.0f)
+          dry ((size_t) bufferSize, 0.0f),
+          saturated ((size_t) bufferSize, 0.0f)
     {
     }
 
@@ -70,23 +72,11 @@ struct GutCut::impl
     // numSamples is at most the buffer size.
     void run (int numSamples, const float* input, float* output) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = input[i];
-            dry[(size_t) i] = x;
-            const float a = rectify1.getNext();
-            work[(size_t) i] = std::atan (2.0f * std::abs (x)) * a + (1.0f - a) * x;
-        }
-
+        std::copy (input, input + numSamples, dry.begin());
+        std::copy (input, input + numSamples, work.begin());
+        rectify (numSamples, rectify1);
         blocker1.run (numSamples, work.data());
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float a = rectify2.getNext();
-            const float v = work[(size_t) i];
-            work[(size_t) i] = std::atan (2.0f * std::abs (v)) * a + (1.0f - a) * v;
-        }
-
+        rectify (numSamples, rectify2);
         blocker2.run (numSamples, work.data());
 
         for (int i = 0; i < numSamples; ++i)
@@ -94,6 +84,21 @@ struct GutCut::impl
             const float f = mirror (work[(size_t) i]);
             const float w = blend.getNext();
             output[i] = (1.0f - w) * dry[(size_t) i] + f * w;
+        }
+    }
+
+    // The work buffer's values blended with the arctangent of twice their size.
+    void rectify (int numSamples, OnePoleSmoother& amount) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            saturated[(size_t) i] = 2.0f * std::abs (work[(size_t) i]);
+
+        arctangents (numSamples, saturated.data(), saturated.data());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float a = amount.getNext();
+            work[(size_t) i] = saturated[(size_t) i] * a + (1.0f - a) * work[(size_t) i];
         }
     }
 
@@ -105,6 +110,7 @@ struct GutCut::impl
     DCBlocker blocker2 { 0.995f };
     std::vector<float> work;
     std::vector<float> dry;
+    std::vector<float> saturated;
 
     // The gain depends only on the fold amount: recomputed only when it moves.
     float gainFoldAmount = 0.0f;

@@ -1,5 +1,6 @@
 #include "carts/IM.h"
 
+#include "dsp/Arctangents.h"
 #include "dsp/HilbertTransformer.h"
 #include "dsp/OnePoleSmoother.h"
 
@@ -24,7 +25,7 @@ struct IM::impl
     void run (int numSamples, const float* input, float* output) noexcept
     {
         constexpr int chunk = 16;
-        float outA[chunk], outB[chunk];
+        float outA[chunk], outB[chunk], blended[chunk], angle[chunk];
 
         for (int done = 0; done < numSamples; done += chunk)
         {
@@ -33,17 +34,22 @@ struct IM::impl
 
             for (int i = 0; i < count; ++i)
             {
-                const int n = done + i;
-                const float x = input[n];
+                const float x = input[done + i];
                 const float amplitude = std::sqrt (outA[i] * outA[i] + outB[i] * outB[i]);
 
                 const float v = (x < threshold - 0.00001f || amplitude < threshold) ? amplitude : x;
                 const float a = blend.getNext();
-                const float y = (1.0f - a) * x + a * v;
+                blended[i] = (1.0f - a) * x + a * v;
+            }
 
+            arctangents (count, blended, angle);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const float y = blended[i];
                 const float h = fold.getNext();
                 const float k = h / 3.14159f;
-                output[n] = std::sin (std::atan (y) * h) * k + (1.0f - k) * y;
+                output[done + i] = std::sin (angle[i] * h) * k + (1.0f - k) * y;
             }
         }
     }
