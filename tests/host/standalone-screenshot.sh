@@ -18,10 +18,14 @@ HOME=$home "$app" >"$home/app.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
 
+window_geometry() {
+    xwininfo -root -tree | sed -n 's/.*"Wobblecrank": ("Wobblecrank" "Wobblecrank") *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -n 1
+}
+
 geometry=
 for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     sleep 0.5
-    geometry=$(xwininfo -root -tree | sed -n 's/.*"Wobblecrank": ("Wobblecrank" "Wobblecrank") *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -n 1)
+    geometry=$(window_geometry)
     [ -n "$geometry" ] && break
 done
 
@@ -31,8 +35,15 @@ if [ -z "$geometry" ]; then
     exit 1
 fi
 
-# Let it paint and its timers mirror the parameters.
+# Let it paint and its timers mirror the parameters. On a busy machine the window can
+# first show at a default size: wait until its geometry holds still.
 sleep 2
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    settled=$(window_geometry)
+    [ "$settled" = "$geometry" ] && break
+    geometry=$settled
+    sleep 1
+done
 
 width=${geometry%%x*}
 rest=${geometry#*x}
