@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-// The eight-lane vectors are only ever used inside the AVX2 build below.
+// The eight-lane vectors live only inside the AVX2 build below (see there).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
@@ -25,6 +25,18 @@ namespace
                                9.0908870101e-02f, -7.6918758452e-02f, 6.6610731184e-02f, -5.8335702866e-02f,
                                4.9768779427e-02f, -3.6531571299e-02f, 1.6285819933e-02f };
 
+    // Every function that takes or gives eight-lane vectors is inlined into the AVX2
+    // build: called across the two instruction sets they would be passed differently.
+
+    // In each lane the value for the first range whose mask is set, else the last.
+    template <typename Float, typename Int>
+    LANES_INLINE Float pick (const Int (&ranges)[4], float inKept, float in0, float in1, float in2, float in3) noexcept
+    {
+        const Float none {};
+        const Float v = ranges[1] ? none + in0 : (ranges[2] ? none + in1 : (ranges[3] ? none + in2 : none + in3));
+        return ranges[0] ? none + inKept : v;
+    }
+
     template <typename Float, typename Int>
     LANES_INLINE Float arctangent (Float x) noexcept
     {
@@ -40,17 +52,11 @@ namespace
         const Int range1 = magnitudeBits < 0x3f980000;
         const Int range2 = magnitudeBits < 0x401c0000;
 
-        const auto pick = [&] (float inKept, float in0, float in1, float in2, float in3)
-        {
-            const Float none {};
-            const Float v = range0 ? none + in0 : (range1 ? none + in1 : (range2 ? none + in2 : none + in3));
-            return kept ? none + inKept : v;
-        };
-
-        const Float p = pick (1.0f, 2.0f, 1.0f, 1.0f, 0.0f);
-        const Float q = pick (0.0f, 1.0f, 1.0f, 1.5f, 1.0f);
-        const Float h = pick (0.0f, high[0], high[1], high[2], high[3]);
-        const Float l = pick (0.0f, low[0], low[1], low[2], low[3]);
+        const Int ranges[] = { kept, range0, range1, range2 };
+        const Float p = pick<Float> (ranges, 1.0f, 2.0f, 1.0f, 1.0f, 0.0f);
+        const Float q = pick<Float> (ranges, 0.0f, 1.0f, 1.0f, 1.5f, 1.0f);
+        const Float h = pick<Float> (ranges, 0.0f, high[0], high[1], high[2], high[3]);
+        const Float l = pick<Float> (ranges, 0.0f, low[0], low[1], low[2], low[3]);
 
         const Float t = (p * a - q) / (p + q * a);
         const Float z = t * t;
