@@ -117,9 +117,14 @@ void arctangentsInFourLanes (int n, const float* in, float* out) noexcept
     run<Float4, Int4> (n, in, out);
 }
 
+namespace
+{
+    // Asked once when the library loads, so that no audio thread waits on a first-use guard.
+    const bool eightLanes = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
+}
+
 bool canRunEightLanes() noexcept
 {
-    static const bool eightLanes = __builtin_cpu_supports ("avx2");
     return eightLanes;
 }
 

@@ -22,10 +22,12 @@ namespace Lanes
     // instruction set get a second build for processors with 32 (AVX-512VL):
     // the same 128-bit operations, so the same results, with fewer values
     // spilled to memory between samples.
+    // Asked once when the library loads, so that no audio thread waits on a first-use guard.
+    inline const bool manyRegisters = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"));
+
     inline bool hasManyRegisters() noexcept
     {
-        static const bool many = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-        return many;
+        return manyRegisters;
     }
 
     // Values this close to 0 become +0, as the filters' scalar flushTiny does.
