@@ -205,9 +205,9 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
 
 void WobblecrankAudioProcessor::followTransport()
 {
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
         {
             const float target = position->getIsPlaying() ? 1.0f : 0.0f;
 
