@@ -107,7 +107,7 @@ namespace
 }
 
 // Eight lanes where the processor has them: the same operations in each lane.
-__attribute__ ((target ("avx2"))) void arctangentsInEightLanes (int n, const float* in, float* out) noexcept
+LANES_WIDE void arctangentsInEightLanes (int n, const float* in, float* out) noexcept
 {
     run<Float8, Int8> (n, in, out);
 }
@@ -117,15 +117,9 @@ void arctangentsInFourLanes (int n, const float* in, float* out) noexcept
     run<Float4, Int4> (n, in, out);
 }
 
-namespace
-{
-    // Asked once when the library loads, so that no audio thread waits on a first-use guard.
-    const bool eightLanes = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
-}
-
 bool canRunEightLanes() noexcept
 {
-    return eightLanes;
+    return Lanes::hasWideVectors();
 }
 
 void arctangents (int n, const float* in, float* out) noexcept

@@ -5,6 +5,8 @@
 // fast-math and no contraction, and each operation is IEEE in every lane.
 // The build for many registers, and the kernel parts that must be inlined into it.
 #define LANES_MANY_REGISTERS __attribute__ ((target ("avx512f,avx512vl")))
+// The build for 256-bit vectors: twice the lanes per operation (four double divisions at once).
+#define LANES_WIDE __attribute__ ((target ("avx2")))
 #define LANES_INLINE __attribute__ ((always_inline)) inline
 
 namespace Lanes
@@ -12,6 +14,8 @@ namespace Lanes
     using Float2 = float __attribute__ ((vector_size (8)));
     using Float4 = float __attribute__ ((vector_size (16)));
     using Double2 = double __attribute__ ((vector_size (16)));
+    using Double4 = double __attribute__ ((vector_size (32)));
+    using Float8 = float __attribute__ ((vector_size (32)));
 
     // Conversions go through whole vectors: GCC 12's SLP pass has been seen to drop
     // a float rounding written lane by lane.
@@ -28,6 +32,14 @@ namespace Lanes
     inline bool hasManyRegisters() noexcept
     {
         return manyRegisters;
+    }
+
+    // Kernels with more independent lanes than a 128-bit vector holds get a build for AVX2.
+    inline const bool wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
+
+    inline bool hasWideVectors() noexcept
+    {
+        return wideVectors;
     }
 
     // Values this close to 0 become +0, as the filters' scalar flushTiny does.
