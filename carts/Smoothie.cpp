@@ -40,35 +40,56 @@ struct Smoothie::impl
         addSmoothieCurve (curveSet2, SmoothieCurves::curve2b);
     }
 
+    // Each chunk in stages: every glide, the divider and the DC blocker carry state
+    // from sample to sample, but a sample's lookups and mixes do not. Each stage
+    // takes its values in sample order, so every value stays what it was.
     void process (int numSamples, const float* input, float* output) noexcept
     {
         constexpr int chunk = 16;
-        float sub[chunk];
+        float sub[chunk], amounts[chunk], positions[chunk], shaped[chunk], stage1[chunk], stage2[chunk];
 
         for (int done = 0; done < numSamples; done += chunk)
         {
             const int count = std::min (chunk, numSamples - done);
-            divider.processBlock (count, input + done, sub);
+            const float* x = input + done;
+            divider.processBlock (count, x, sub);
+            glide (subAmount, count, amounts);
 
             for (int i = 0; i < count; ++i)
             {
-                const int n = done + i;
-                const float x = input[n];
                 const float s = sub[i];
 
                 // The sub-octave, smoothed inside the set, moves the first stage from soft to hard.
-                const float p1 = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
-                const float c = subAmount.getNext();
-                const auto u = (float) ((double) (c * s) * 0.75 + (double) x);
-                const float v = curveSet1.process (p1, u);
+                positions[i] = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
+                shaped[i] = (float) ((double) (amounts[i] * s) * 0.75 + (double) x[i]);
+            }
 
-                const float w2 = curveSet2.process (shape.getNext(), v);
-                const float m = mix.getNext();
-                output[n] = (1.0f - m) * v + m * w2;
+            curveSet1.processBlock (count, positions, shaped, stage1);
+
+            glide (shape, count, positions);
+            curveSet2.processBlock (count, positions, stage1, stage2);
+
+            glide (mix, count, amounts);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const float m = amounts[i];
+                output[done + i] = (1.0f - m) * stage1[i] + m * stage2[i];
             }
         }
 
         dcBlocker.run (numSamples, output);
+    }
+
+    // n steps of a smoother, in a local so that no store can be taken to touch it.
+    static void glide (OnePoleSmoother& smoother, int n, float* out) noexcept
+    {
+        auto s = smoother;
+
+        for (int i = 0; i < n; ++i)
+            out[i] = s.getNext();
+
+        smoother = s;
     }
 
     OnePoleSmoother shape;       // position of curve set 2

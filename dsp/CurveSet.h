@@ -21,33 +21,56 @@ public:
     float process (float newPosition, float x) noexcept
     {
         position.setTarget (newPosition);
-
-        const float highest = static_cast<float> (curves.size() - 1);
-        float q = position.getNext();
-        q = std::max (0.0f, q);
-        q = std::min (highest, q);
-
-        // The weight is the fraction of q itself, not of K: with three or more
-        // curves the blend jumps where q crosses a multiple of 1 / H.
-        const float k = highest * q;
-        const float floorK = std::floor (k);
-        lower = static_cast<int> (floorK);
-        upper = floorK < highest ? static_cast<int> (k + 1.0f) : lower;
-
-        const float w = q - std::floor (q);
-        lowerWeight = 1.0f - w;
-        upperWeight = w;
-        lowerValue = curves[(size_t) lower].lookup (x);
-        upperValue = curves[(size_t) upper].lookup (x);
-        return lowerValue * lowerWeight + upperValue * upperWeight;
+        return Blend (*this, position.getNext()).apply (x);
     }
+
+    // n calls of process(), sample i with newPositions[i] and x[i]. The glide runs
+    // first, then the lookups, which do not depend on each other; samples whose
+    // position repeats the previous one reuse its curves and weights.
+    void processBlock (int n, const float* newPositions, const float* x, float* out) noexcept;
 
     const std::vector<CurveTable>& getCurves() const noexcept { return curves; }
 
 private:
+    // The two curves and their weights for one glided position.
+    struct Blend
+    {
+        Blend (const CurveSet& set, float glided) noexcept
+        {
+            const float highest = static_cast<float> (set.curves.size() - 1);
+            float q = glided;
+            q = std::max (0.0f, q);
+            q = std::min (highest, q);
+            clamped = q;
+
+            // The weight is the fraction of q itself, not of K: with three or more
+            // curves the blend jumps where q crosses a multiple of 1 / H. Neither is
+            // negative, so truncation is their floor. Just below the top, k + 1
+            // rounds up to the count of curves: the last curve is the upper one then.
+            const float k = highest * q;
+            const int lower = static_cast<int> (k);
+            const float floorK = static_cast<float> (lower);
+            const int last = static_cast<int> (set.curves.size() - 1);
+            const int upper = floorK < highest ? std::min (static_cast<int> (k + 1.0f), last) : lower;
+
+            const float w = q - static_cast<float> (static_cast<int> (q));
+            lowerWeight = 1.0f - w;
+            upperWeight = w;
+            lowerCurve = set.curves[(size_t) lower].reader();
+            upperCurve = set.curves[(size_t) upper].reader();
+        }
+
+        float apply (float x) const noexcept
+        {
+            return lowerCurve.lookup (x) * lowerWeight + upperCurve.lookup (x) * upperWeight;
+        }
+
+        float clamped;   // the position the rest was worked out from
+        float lowerWeight, upperWeight;
+        CurveTable::Reader lowerCurve;
+        CurveTable::Reader upperCurve;
+    };
+
     std::vector<CurveTable> curves;
     OnePoleSmoother position;
-    int lower = 0, upper = 0;
-    float lowerWeight = 1.0f, upperWeight = 0.0f;
-    float lowerValue = 0.0f, upperValue = 0.0f;
 };

@@ -28,20 +28,36 @@ struct CurveTable
     // Raw samples; a copy of the last one is appended so a lookup's second point exists.
     void setSamples (const float* values, unsigned n);
 
-    float lookup (float x) const noexcept
+    // What a lookup reads, copied out: a loop that holds one in locals need not
+    // reload it after each store of its output.
+    struct Reader
     {
-        const float s = x >= 0.0f ? positiveScale : negativeScale;
-        const float last = static_cast<float> (count - 1);
+        const float* samples;
+        float centre, last;
+        float scales[2];   // negative, positive
 
-        // Constant first: a NaN input lands on entry 0 instead of an undefined index.
-        float p = s * x + centre;
-        p = std::max (0.0f, p);
-        p = std::min (last, p);
+        float lookup (float x) const noexcept
+        {
+            // Picked by index, not by a branch: the sign of noise cannot be foreseen.
+            const float s = scales[x >= 0.0f ? 1 : 0];
 
-        const auto i = static_cast<unsigned> (p);
-        const float f = p - static_cast<float> (i);
-        return (1.0f - f) * samples[i] + f * samples[i + 1];
+            // Constant first: a NaN input lands on entry 0 instead of an undefined index.
+            float p = s * x + centre;
+            p = std::max (0.0f, p);
+            p = std::min (last, p);
+
+            const auto i = static_cast<unsigned> (p);
+            const float f = p - static_cast<float> (i);
+            return (1.0f - f) * samples[i] + f * samples[i + 1];
+        }
+    };
+
+    Reader reader() const noexcept
+    {
+        return { samples.data(), centre, static_cast<float> (count - 1), { negativeScale, positiveScale } };
     }
+
+    float lookup (float x) const noexcept { return reader().lookup (x); }
 
 private:
     void resetPositions (unsigned newCount);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -150,4 +152,67 @@ TEST (CurveSet, TwoCurvesCrossfadeAndThreeJumpAtTheMiddle)
     const float next = upper.process (0.0f, 0.0f);
     EXPECT_GT (next, 3.0f);
     EXPECT_LT (next, 3.25f);
+}
+
+TEST (CurveSet, PositionJustBelowTheTopBlendsTheLastTwoCurves)
+{
+    // q + 1 rounds up to 2 here; the upper curve must still be the last one.
+    const float level0[] { -1.0f, 0.0f, 1.0f, 0.0f };
+    const float level1[] { -1.0f, 1.0f, 1.0f, 1.0f };
+    const float q = std::nextafter (1.0f, 0.0f);
+
+    CurveSet two (48000.0f);
+    two.addCurve (level0, 4, 64, false, false);
+    two.addCurve (level1, 4, 64, false, false);
+    EXPECT_EQ (two.process (q, 0.5f), q);
+
+    CurveSet block (48000.0f);
+    block.addCurve (level0, 4, 64, false, false);
+    block.addCurve (level1, 4, 64, false, false);
+    const float x = 0.5f;
+    float out = 0.0f;
+    block.processBlock (1, &q, &x, &out);
+    EXPECT_EQ (out, q);
+}
+
+TEST (CurveSet, BlockGivesTheBitsOfOneCallPerSample)
+{
+    // Positions that jump, glide, rest, leave 0..1 and are NaN; inputs across both halves.
+    std::vector<float> positions, inputs;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const float rest = i < 100 ? 0.2f : (i < 150 ? 1.7f : (i < 200 ? -0.3f : 0.6f));
+        positions.push_back ((i % 37 == 5) ? std::nanf ("") : (i % 3 == 0 ? rest : rest + 0.001f * (float) (i % 11)));
+        inputs.push_back (std::sin (0.37f * (float) i) * 1.3f);
+    }
+
+    for (bool three : { false, true })
+    {
+        CurveSet single (44100.0f), block (44100.0f);
+
+        for (auto* set : { &single, &block })
+        {
+            set->addCurve (SmoothieCurves::curve1a, (unsigned) std::size (SmoothieCurves::curve1a), 4096, true, true);
+            set->addCurve (SmoothieCurves::curve2b, (unsigned) std::size (SmoothieCurves::curve2b), 4096, true, true);
+
+            if (three)
+                set->addCurve (SmoothieCurves::curve1b, (unsigned) std::size (SmoothieCurves::curve1b), 512, false, true);
+        }
+
+        std::vector<float> out (positions.size());
+
+        // Block lengths that cross the internal chunks unevenly.
+        for (size_t done = 0, n = 1; done < positions.size(); done += n, n = n * 3 % 41 + 1)
+        {
+            n = std::min (n, positions.size() - done);
+            block.processBlock ((int) n, positions.data() + done, inputs.data() + done, out.data() + done);
+        }
+
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const float expected = single.process (positions[i], inputs[i]);
+            ASSERT_EQ (std::memcmp (&expected, &out[i], sizeof (float)), 0) << "sample " << i << (three ? ", three curves" : "");
+        }
+    }
 }
