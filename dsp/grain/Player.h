@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/grain/GranuleRun.h"
 #include "dsp/grain/Pool.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ namespace Grain
         std::shared_ptr<Interpolator> interpolator;
         std::shared_ptr<Pool> pool;
         OnePoleSmoother gain;
+        WindowMemory windowMemory;   // Hann values, for the Pitch cart's granules
 
         // Adds every granule that plays in this block; a granule sounds from the
         // first sample at or after its start time until the first sample d with

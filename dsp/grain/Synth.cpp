@@ -1,6 +1,7 @@
 #include "dsp/grain/Synth.h"
 
 #include "dsp/CubicInterpolator.h"
+#include "dsp/grain/GranuleRun.h"
 #include "dsp/grain/HannWindow.h"
 #include "dsp/grain/IncrementalSource.h"
 
@@ -27,7 +28,7 @@ namespace Grain
     Synth::Synth (unsigned numChannels, unsigned perChannel, std::shared_ptr<Extractor> newExtractor,
                   std::shared_ptr<Interpolator> interpolator, int smoothingSamples)
         : pool (std::make_shared<Pool> (numChannels, perChannel)),
-          player { numChannels, std::move (interpolator), pool, constantSmoother (1.0f, smoothingSamples) },
+          player { numChannels, std::move (interpolator), pool, constantSmoother (1.0f, smoothingSamples), {} },
           extractor (std::move (newExtractor)),
           channels (numChannels),
           dryLevel (constantSmoother (0.0f, smoothingSamples))
@@ -140,6 +141,7 @@ namespace Grain
     template <typename Reader, typename Shape, typename Store>
     void Player::renderEachGranule (unsigned count, float** channelBuffers, const Reader& reader)
     {
+        static_assert (longestGranuleRun <= GranuleRun::longest);
         float levels[longestGranuleRun];
 
         for (unsigned i = 0; i < count; ++i)
@@ -163,58 +165,26 @@ namespace Grain
                 g->start();
             }
 
-            const double sourceStart = g->sourceStart;
-            const double sourceSpan = g->sourceSpan;
-            const double length = end - startTime;
-            const double travel = (sourceStart + sourceSpan) - sourceStart;
             const auto& source = static_cast<const Store&> (*g->source);
-            const auto& window = static_cast<const Shape&> (*g->window);
-            const unsigned n = source.size();
-            const float* data = source.getData();
-            const float granuleGain = g->gain;
-            float* out = channelBuffers[g->channel];
+            GranuleRun run { source.getData(), source.size(), g->sourceStart, g->sourceSpan, startTime, end,
+                             (g->sourceStart + g->sourceSpan) - g->sourceStart, g->gain, i, count, levels,
+                             channelBuffers[g->channel] };
 
-            // In stages over the run, so that the divisions go in vectors and the
-            // window's library calls do not wait for the reads.
-            double positions[longestGranuleRun];
-            float phases[longestGranuleRun];
-            float windowed[longestGranuleRun];
-            float values[longestGranuleRun];
-
-            for (unsigned k = i; k < count; ++k)
-                positions[k] = sourceStart;
-
-            if (end != startTime)
-                for (unsigned k = i; k < count; ++k)
-                    positions[k] += (static_cast<double> (k) - startTime) / length * travel;
-
-            for (unsigned k = i; k < count; ++k)
-                phases[k] = static_cast<float> ((positions[k] - sourceStart) / sourceSpan);
-
-            for (unsigned k = i; k < count; ++k)
-                windowed[k] = window.value (phases[k]);
-
-            // With travel and length above or at 0 the positions never fall along a run:
-            // when its first and last read inside the store without wrapping, so does
-            // every one.
-            const auto inside = [n] (double position) { return position >= 1.0 && position < static_cast<double> (n) - 2.0; };
-
-            if (std::is_same_v<Reader, CubicInterpolator> && travel >= 0.0 && length > 0.0 && inside (positions[i]) && inside (positions[count - 1]))
+            if constexpr (std::is_same_v<Reader, CubicInterpolator> && std::is_same_v<Shape, HannWindow>)
             {
-                for (unsigned k = i; k < count; ++k)
-                    values[k] = CubicInterpolator::readInside (positions[k], data);
+                // Every granule here has the one window, so its values can be remembered.
+                if (startTime == std::floor (startTime) && std::abs (startTime) < 1.0e15)
+                {
+                    run.remembered = &windowMemory;
+                    run.rememberedOffset = static_cast<unsigned long long> (static_cast<long long> (-startTime));
+                }
+
+                run.renderCubicHann();
             }
             else
             {
-                for (unsigned k = i; k < count; ++k)
-                {
-                    const double position = positions[k];
-                    values[k] = reader.read (n, position < n ? position : position - n, data);
-                }
+                run.render (reader, static_cast<const Shape&> (*g->window));
             }
-
-            for (unsigned k = i; k < count; ++k)
-                out[k] += values[k] * windowed[k] * granuleGain * levels[k];
         }
 
         for (auto* g : pool->getActive())

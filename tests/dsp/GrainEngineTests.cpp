@@ -2,6 +2,7 @@
 // and the pitch extractor's grain schedule.
 
 #include "dsp/CubicInterpolator.h"
+#include "dsp/grain/GranuleRun.h"
 #include "dsp/grain/HannWindow.h"
 #include "dsp/grain/IncrementalSource.h"
 #include "dsp/grain/PitchExtractor.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -333,4 +336,91 @@ TEST (PitchExtractor, OrbitDelaysDifferBetweenInstances)
     }
 
     EXPECT_NE (delays[0], delays[1]);
+}
+
+namespace
+{
+    // A granule run over a store of noise, rendered into a buffer of its own.
+    struct RunBench
+    {
+        explicit RunBench (double startTime, double sourceStart = 700.0, double span = 150.0, double duration = 300.0)
+        {
+            std::mt19937 random (7);
+            std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+            for (auto& s : store)
+                s = sample (random);
+
+            for (unsigned k = 0; k < levels.size(); ++k)
+                levels[k] = 1.0f - 0.001f * (float) k;
+
+            run = { store.data(), (unsigned) store.size(), sourceStart, span, startTime, startTime + duration,
+                    (sourceStart + span) - sourceStart, 0.8f, 0, (unsigned) levels.size(), levels.data(), out.data() };
+
+            while (run.first < run.count && (double) run.first < startTime)
+                ++run.first;
+        }
+
+        std::vector<float> render (void (GranuleRun::*build)() const, WindowMemory* memory = nullptr)
+        {
+            std::fill (out.begin(), out.end(), 0.25f);
+            run.data = store.data();
+            run.levels = levels.data();
+            run.out = out.data();
+            run.remembered = memory;
+            run.rememberedOffset = (unsigned long long) (long long) -run.startTime;
+            (run.*build)();
+            return out;
+        }
+
+        std::vector<float> store = std::vector<float> (1000);
+        std::vector<float> levels = std::vector<float> (GranuleRun::longest);
+        std::vector<float> out = std::vector<float> (GranuleRun::longest);
+        GranuleRun run {};
+    };
+
+    void expectSameBits (const std::vector<float>& a, const std::vector<float>& b, const char* what)
+    {
+        ASSERT_EQ (a.size(), b.size());
+        ASSERT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << what;
+    }
+}
+
+TEST (GranuleRun, EveryBuildAndTheWindowMemoryGiveTheBitsOfThePlainRun)
+{
+    std::vector<void (GranuleRun::*)() const> builds { &GranuleRun::renderCubicHann };
+
+    if (GranuleRun::canRenderWide())
+        builds.push_back (&GranuleRun::renderCubicHannWide);
+
+    // Inside the store, wrapping at its end, starting inside the block, backwards, at a standstill.
+    const RunBench cases[] { RunBench (-40.0), RunBench (-10.0, 950.0), RunBench (17.0), RunBench (-3.0, 500.0, -120.0),
+                             RunBench (-5.0, 200.0, 0.0), RunBench (-5.0, 200.0, 150.0, 0.0) };
+
+    for (auto bench : cases)
+    {
+        const auto plain = bench.render (&GranuleRun::renderCubicHannPlain);
+        WindowMemory memory;
+
+        for (auto build : builds)
+        {
+            expectSameBits (bench.render (build), plain, "without the memory");
+            expectSameBits (bench.render (build, &memory), plain, "with the memory");
+        }
+    }
+}
+
+TEST (GranuleRun, RememberedWindowValuesServeOnlyTheirOwnPhases)
+{
+    // Granules of one length started on whole samples meet the same phases at the same
+    // distances; one with other phases at those distances must not take their values.
+    WindowMemory memory;
+    RunBench first (-100.0, 300.0), again (-100.0, 612.0), other (-100.0, 300.0, 151.0, 301.0);
+
+    const auto plainAgain = again.render (&GranuleRun::renderCubicHannPlain);
+    const auto plainOther = other.render (&GranuleRun::renderCubicHannPlain);
+
+    first.render (&GranuleRun::renderCubicHann, &memory);
+    expectSameBits (again.render (&GranuleRun::renderCubicHann, &memory), plainAgain, "same phases");
+    expectSameBits (other.render (&GranuleRun::renderCubicHann, &memory), plainOther, "other phases");
 }
