@@ -3,6 +3,9 @@
 
 #include "BenchmarkSetup.h"
 
+#include "dsp/EllipticalBrickwall.h"
+#include "dsp/Lanes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,6 +66,29 @@ namespace
             }
 
             benchmark::DoNotOptimize (channels[0]);
+        }
+
+        setFrames (state, framesPerIteration);
+    }
+
+    // The feedback loop's brickwall on both channels, in each build this processor can run.
+    void feedbackBrickwall (benchmark::State& state, EllipticalBrickwall::Kernel kernel)
+    {
+        EllipticalBrickwall left (sampleRate, 1), right (sampleRate, 1);
+        std::array<std::vector<float>, 2> signal { noise (48000, 7), noise (48000, 8) };
+        std::array<std::vector<float>, 2> blocks { std::vector<float> (subBlockSize), std::vector<float> (subBlockSize) };
+        size_t position = 0;
+
+        for (auto _ : state)
+        {
+            for (int done = 0; done < framesPerIteration; done += subBlockSize)
+            {
+                position = position + subBlockSize > signal[0].size() ? 0 : position + subBlockSize;
+                EllipticalBrickwall::processPair (left, right, subBlockSize, signal[0].data() + position, signal[1].data() + position,
+                                                  blocks[0].data(), blocks[1].data(), 2.0f, true, kernel);
+            }
+
+            benchmark::DoNotOptimize (blocks[0].data());
         }
 
         setFrames (state, framesPerIteration);
@@ -163,6 +189,13 @@ int main (int argc, char** argv)
 
     benchmark::RegisterBenchmark ("main filter", mainFilter);
     benchmark::RegisterBenchmark ("band split", bandSplit);
+    benchmark::RegisterBenchmark ("feedback brickwall/plain", feedbackBrickwall, EllipticalBrickwall::Kernel::plain);
+
+    if (Lanes::hasWideVectors())
+        benchmark::RegisterBenchmark ("feedback brickwall/wide", feedbackBrickwall, EllipticalBrickwall::Kernel::wide);
+
+    if (Lanes::hasManyRegisters())
+        benchmark::RegisterBenchmark ("feedback brickwall/wide, many registers", feedbackBrickwall, EllipticalBrickwall::Kernel::wideManyRegisters);
 
     const auto heavy = heaviestCarts (processor);
     std::printf ("Heaviest carts: %s, %s, %s\n", cartName (processor, heavy[0]).c_str(),

@@ -2,8 +2,12 @@
 
 #include "dsp/Lanes.h"
 
+#include <algorithm>
 #include <array>
 #include <complex>
+
+// The wide build's helpers are all inlined into it, so no 256-bit vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -173,7 +177,7 @@ void EllipticalBrickwall::setEdge (float edgeHz) noexcept
 
 void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwall& b, int n,
                                        const float* inA, const float* inB, float* outA, float* outB,
-                                       float edgeHz, bool both) noexcept
+                                       float edgeHz, bool both, Kernel kernel) noexcept
 {
     if (n <= 0)
         return;
@@ -200,7 +204,12 @@ void EllipticalBrickwall::processPair (EllipticalBrickwall& a, EllipticalBrickwa
                 b.setEdge (edgeHz);
         }
 
-        runSections (a, both ? b : a, start, end, inA, both ? inB : inA, outA, both ? outB : nullptr);
+        if (kernel == Kernel::fastest)
+            kernel = Lanes::hasManyRegisters() ? Kernel::wideManyRegisters : Lanes::hasWideVectors() ? Kernel::wide : Kernel::plain;
+
+        const auto run = kernel == Kernel::wideManyRegisters ? runSectionsWideManyRegisters
+                       : kernel == Kernel::wide ? runSectionsWide : runSections;
+        run (a, both ? b : a, start, end, inA, both ? inB : inA, outA, both ? outB : nullptr);
 
         a.previousAlpha = a.cachedAlpha;
 
@@ -337,4 +346,228 @@ void EllipticalBrickwall::runSections (EllipticalBrickwall& a, EllipticalBrickwa
             b.states[(size_t) (2 * i + 1)] = k.s2[i][1];
         }
     }
+}
+
+namespace
+{
+    using Lanes::Double4;
+
+    // The wide builds put the ten (section, channel) pairs in the lanes of fewer,
+    // wider vectors, so that a step of the wavefront takes fewer divisions; each
+    // lane takes exactly the steps of the code above. A group is one vector of
+    // lanes with their coefficients; lanes past section 4 repeat it and are dropped.
+    template <typename Vector> struct Rounding;
+    template <> struct Rounding<Double4> { using Float = Lanes::Float4; };
+
+    template <typename Vector>
+    struct SectionGroup
+    {
+        Vector c, g, h, m, o, r, t;
+        Vector b1, b2, a2, scale, rb0, den, a1c, s1, s2;
+        Vector section;   // the section of each lane
+
+        static constexpr int lanes = (int) (sizeof (Vector) / sizeof (double));
+
+        // Lane l holds section first + l / 2 (at most 4) of filter a or b.
+        LANES_INLINE void load (const EllipticalBrickwall::LaneSource& a, const EllipticalBrickwall::LaneSource& b, int first) noexcept
+        {
+            for (int l = 0; l < lanes; ++l)
+            {
+                const auto& f = l % 2 == 0 ? a : b;
+                const int i = std::min (first + l / 2, laneSections - 1);
+                const double* coefficient = f.coefficients + 5 * i;
+                section[l] = i;
+                c[l] = f.terms->alpha;
+                g[l] = f.terms->g;
+                h[l] = f.terms->h;
+                m[l] = f.terms->m;
+                o[l] = f.terms->o;
+                r[l] = f.terms->r;
+                t[l] = f.terms->t;
+                b1[l] = coefficient[1];
+                b2[l] = coefficient[2];
+                a2[l] = coefficient[4];
+                scale[l] = f.sectionTerms[i].numeratorScale;
+                rb0[l] = f.sectionTerms[i].rb0;
+                den[l] = f.sectionTerms[i].denominator;
+                a1c[l] = f.sectionTerms[i].a1MinusA2c;
+                s1[l] = f.states[2 * i];
+                s2[l] = f.states[2 * i + 1];
+            }
+        }
+
+        // The lanes of sections first .. first + lanes / 2 - 1 back into the filters.
+        void store (EllipticalBrickwall::LaneSource& a, EllipticalBrickwall::LaneSource* b, int first) const noexcept
+        {
+            for (int l = 0; l < lanes && first + l / 2 < laneSections; ++l)
+            {
+                auto* f = l % 2 == 0 ? &a : b;
+
+                if (f != nullptr)
+                {
+                    const int i = first + l / 2;
+                    f->states[2 * i] = s1[l];
+                    f->states[2 * i + 1] = s2[l];
+                }
+            }
+        }
+
+        // A step in two halves, so that a kernel can issue every group's output
+        // division (on the recursion's critical path) before the memories' ones.
+        LANES_INLINE Vector output (Vector x) const noexcept
+        {
+            return (scale * x + rb0 * x - m * s1 + g * s2) / den;
+        }
+
+        // The memories after input x gave output y. Lanes whose sample lies outside
+        // start .. end - 1, which happens only while the wavefront fills and drains,
+        // keep theirs; what they compute goes only to sections idle in the next step.
+        template <bool everyOneBusy>
+        LANES_INLINE void advance (Vector x, Vector y, int step, int start, int end) noexcept
+        {
+            const Vector s2New = flushTiny (((x * b2 * c - x * b1 + a1c * y) * t - h * s1 + m * s2) / r);
+            const Vector s1New = flushTiny (m * s1 / r - (x * b2 - y * a2) * o);
+
+            if (everyOneBusy)
+            {
+                s1 = s1New;
+                s2 = s2New;
+            }
+            else
+            {
+                const Vector sample = (double) step - section;
+                const auto busy = (sample >= (double) start) & (sample < (double) end);
+                s1 = busy ? s1New : s1;
+                s2 = busy ? s2New : s2;
+            }
+        }
+
+        // The output as the next section takes it: rounded to single precision.
+        LANES_INLINE static Vector rounded (Vector y) noexcept
+        {
+            return __builtin_convertvector (__builtin_convertvector (y, typename Rounding<Vector>::Float), Vector);
+        }
+
+        LANES_INLINE static Vector flushTiny (Vector s) noexcept
+        {
+            const auto tiny = (s > -1.0e-240) & (s < 1.0e-240);
+            return tiny ? Vector {} : s;
+        }
+    };
+
+    LANES_INLINE float flushSubnormal (double y) noexcept
+    {
+        const auto f = static_cast<float> (y);
+        return std::fpclassify (f) == FP_SUBNORMAL ? 0.0f : f;
+    }
+
+    // Section 0's input for the step after `step`, channels in lanes 0 and 1.
+    LANES_INLINE Double4 nextSamples (int step, int start, int end, const float* inA, const float* inB) noexcept
+    {
+        const int next = step + 1;
+        return next >= start && next < end ? Double4 { (double) inA[next], (double) inB[next], 0.0, 0.0 } : Double4 {};
+    }
+
+    LANES_INLINE void emit (int step, int start, int end, double yA, double yB, float* outA, float* outB) noexcept
+    {
+        const int k = step - (laneSections - 1);
+
+        if (k >= start && k < end)
+        {
+            outA[k] = flushSubnormal (yA);
+
+            if (outB != nullptr)
+                outB[k] = flushSubnormal (yB);
+        }
+    }
+
+    // Steps start .. end + 3 of a wavefront whose middle steps, with every section
+    // busy, skip the lane masks.
+    template <typename Kernel>
+    LANES_INLINE void runWavefront (Kernel& k, int start, int end) noexcept
+    {
+        constexpr int last = laneSections - 1;
+        int s = start;
+
+        for (; s < end + last && s < start + last; ++s)
+            k.template step<false> (s, start, end);
+
+        for (; s < end; ++s)
+            k.template step<true> (s, start, end);
+
+        for (; s < end + last; ++s)
+            k.template step<false> (s, start, end);
+    }
+
+    struct WideKernel
+    {
+        SectionGroup<Double4> groups[3];
+        Double4 x[3];
+        const float* inA;
+        const float* inB;
+        float* outA;
+        float* outB;
+
+        template <bool everyOneBusy>
+        LANES_INLINE void step (int s, int start, int end) noexcept
+        {
+            Double4 y[3];
+
+            for (int j = 0; j < 3; ++j)
+                y[j] = groups[j].output (x[j]);
+
+            for (int j = 0; j < 3; ++j)
+            {
+                groups[j].template advance<everyOneBusy> (x[j], y[j], s, start, end);
+                y[j] = SectionGroup<Double4>::rounded (y[j]);
+            }
+
+            const Double4 y0 = y[0], y1 = y[1], y2 = y[2];
+            emit (s, start, end, y2[0], y2[1], outA, outB);
+            x[0] = __builtin_shufflevector (nextSamples (s, start, end, inA, inB), y0, 0, 1, 4, 5);
+            x[1] = __builtin_shufflevector (y0, y1, 2, 3, 4, 5);
+            x[2] = __builtin_shufflevector (y1, y1, 2, 3, 2, 3);
+        }
+    };
+}
+
+EllipticalBrickwall::LaneSource EllipticalBrickwall::laneSource() noexcept
+{
+    return { coefficients.data(), sectionTerms.data(), states.data(), &terms };
+}
+
+// Three 256-bit groups, {0a 0b 1a 1b} {2a 2b 3a 3b} {4a 4b 4a 4b}: nine divisions a step.
+LANES_WIDE void EllipticalBrickwall::runSectionsWide (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                                      const float* inA, const float* inB, float* outA, float* outB) noexcept
+{
+    runWide (a, b, start, end, inA, inB, outA, outB);
+}
+
+LANES_INLINE void EllipticalBrickwall::runWide (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                                const float* inA, const float* inB, float* outA, float* outB) noexcept
+{
+    auto sourceA = a.laneSource(), sourceB = b.laneSource();
+    WideKernel k;
+    k.inA = inA;
+    k.inB = inB;
+    k.outA = outA;
+    k.outB = outB;
+
+    for (int j = 0; j < 3; ++j)
+        k.groups[j].load (sourceA, sourceB, 2 * j);
+
+    k.x[0] = nextSamples (start - 1, start, end, inA, inB);
+    k.x[1] = k.x[2] = Double4 {};
+
+    runWavefront (k, start, end);
+
+    for (int j = 0; j < 3; ++j)
+        k.groups[j].store (sourceA, outB != nullptr ? &sourceB : nullptr, 2 * j);
+}
+
+// The same with the 32 registers of AVX-512VL, where the coefficients need not wait in memory.
+LANES_MANY_REGISTERS void EllipticalBrickwall::runSectionsWideManyRegisters (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                                                             const float* inA, const float* inB, float* outA, float* outB) noexcept
+{
+    runWide (a, b, start, end, inA, inB, outA, outB);
 }

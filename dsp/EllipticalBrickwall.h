@@ -21,9 +21,13 @@ public:
 
     // n calls of process with one edge on one or two filters (the two channels),
     // the two in the lanes of one vector: the same results as the calls one by one.
+    // The kernel runs in the fastest build the processor can run, or in the one
+    // named: plain (128-bit vectors), wide (AVX2), or wide with the 32 registers of AVX-512VL.
+    enum class Kernel { fastest, plain, wide, wideManyRegisters };
+
     static void processPair (EllipticalBrickwall& a, EllipticalBrickwall& b, int n,
                              const float* inputA, const float* inputB, float* outputA, float* outputB,
-                             float edgeHz, bool both) noexcept;
+                             float edgeHz, bool both, Kernel kernel = Kernel::fastest) noexcept;
 
 private:
     // (1 - tan (w / 2)) / (1 + tan (w / 2)), the all-pass coefficient that moves the
@@ -51,6 +55,12 @@ private:
     // Calls start .. end - 1 with the current terms; b is a again (and outB null) for one filter.
     static void runSections (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
                              const float* inA, const float* inB, float* outA, float* outB) noexcept;
+    static void runSectionsWide (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                 const float* inA, const float* inB, float* outA, float* outB) noexcept;
+    static void runSectionsWideManyRegisters (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                                              const float* inA, const float* inB, float* outA, float* outB) noexcept;
+    static void runWide (EllipticalBrickwall& a, EllipticalBrickwall& b, int start, int end,
+                         const float* inA, const float* inB, float* outA, float* outB) noexcept;
 
     double radiansPerHz;
     std::vector<double> coefficients;   // per section {b0, b1, b2, a1, a2}, a0 = 1
@@ -77,4 +87,17 @@ private:
 
     Terms terms;
     std::vector<SectionTerms> sectionTerms;
+
+public:
+    // What the wide builds read and write of one filter.
+    struct LaneSource
+    {
+        const double* coefficients;
+        const SectionTerms* sectionTerms;
+        double* states;
+        const Terms* terms;
+    };
+
+private:
+    LaneSource laneSource() noexcept;
 };

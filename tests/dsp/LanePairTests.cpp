@@ -6,6 +6,7 @@
 #include "dsp/EllipticalBrickwall.h"
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
+#include "dsp/Lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,51 @@ TEST (LanePairs, BrickwallPairEqualsTwoSingleFilters)
 
         expectSameBits (expected[0], actual[0]);
         expectSameBits (expected[1], actual[1]);
+    }
+}
+
+// The wider builds put the five sections of both channels in fewer, wider vectors.
+TEST (LanePairs, BrickwallBuildsEqualThePlainBuild)
+{
+    using Kernel = EllipticalBrickwall::Kernel;
+    std::vector<Kernel> builds;
+
+    if (Lanes::hasWideVectors())
+        builds.push_back (Kernel::wide);
+
+    if (Lanes::hasManyRegisters())
+        builds.push_back (Kernel::wideManyRegisters);
+
+    const auto left = signal (7), right = signal (8);
+
+    for (const auto build : builds)
+    {
+        for (const bool both : { true, false })
+        {
+            EllipticalBrickwall plainA (48000.0, 1), plainB (48000.0, 1), wideA (48000.0, 1), wideB (48000.0, 1);
+            std::vector<float> expected[2] { left, right }, actual[2] { left, right };
+            size_t start = 0;
+
+            // Runs of every length from 1 (shorter than the wavefront) to 23, and edges that move.
+            for (int n = 1; start < left.size(); n = n % 23 + 1)
+            {
+                const int count = (int) std::min<size_t> ((size_t) n, left.size() - start);
+                const float edge = start < 1500 ? 2.0f : (start < 4000 ? 2.0f + (float) (start / 200) * 300.0f : 9000.0f);
+
+                EllipticalBrickwall::processPair (plainA, plainB, count, expected[0].data() + start, expected[1].data() + start,
+                                                  expected[0].data() + start, expected[1].data() + start, edge, both, Kernel::plain);
+                EllipticalBrickwall::processPair (wideA, wideB, count, actual[0].data() + start, actual[1].data() + start,
+                                                  actual[0].data() + start, actual[1].data() + start, edge, both, build);
+                start += (size_t) count;
+            }
+
+            expectSameBits (expected[0], actual[0]);
+
+            if (both)
+                expectSameBits (expected[1], actual[1]);
+            else
+                expectSameBits (right, actual[1]);   // a single filter leaves the other channel alone
+        }
     }
 }
 
