@@ -3,6 +3,7 @@
 #include "dsp/Arctangents.h"
 #include "dsp/HilbertTransformer.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/SinesCosines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,12 +45,21 @@ struct IM::impl
 
             arctangents (count, blended, angle);
 
+            float folds[chunk], sine[chunk];
+
+            for (int i = 0; i < count; ++i)
+            {
+                folds[i] = fold.getNext();
+                sine[i] = angle[i] * folds[i];
+            }
+
+            sines (count, sine, sine);
+
             for (int i = 0; i < count; ++i)
             {
                 const float y = blended[i];
-                const float h = fold.getNext();
-                const float k = h / 3.14159f;
-                output[done + i] = std::sin (angle[i] * h) * k + (1.0f - k) * y;
+                const float k = folds[i] / 3.14159f;
+                output[done + i] = sine[i] * k + (1.0f - k) * y;
             }
         }
     }
