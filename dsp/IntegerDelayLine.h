@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 // A circular line read a fixed whole number of samples behind its write position,
@@ -82,8 +83,8 @@ public:
     void writeBlock (int n, const float* in) noexcept
     {
         const int first = std::min (n, length - writePos);
-        std::copy (in, in + first, buffer.begin() + writePos);
-        std::copy (in + first, in + n, buffer.begin());
+        copyRun (in, first, buffer.data() + writePos);
+        copyRun (in + first, n - first, buffer.data());
 
         if (writePos == 0 || first < n)
             buffer[(size_t) length] = buffer[0];
@@ -99,6 +100,34 @@ public:
     int delay;
 
 private:
+    // A copy in whole 16-byte pieces, the last one overlapping, as plain vector moves:
+    // the string copy the compiler otherwise makes of a loop of copies takes longer to
+    // start than a run of a few dozen floats takes to move. The empty statement holds
+    // each piece in a register, so the loop is not recognised as one copy.
+    static void copyRun (const float* in, int n, float* out) noexcept
+    {
+        using Piece = float __attribute__ ((vector_size (16)));
+
+        if (n < 4)
+        {
+            if (n > 0) out[0] = in[0];
+            if (n > 1) out[1] = in[1];
+            if (n > 2) out[2] = in[2];
+            return;
+        }
+
+        Piece piece;
+
+        for (int k = 0; k + 4 <= n; k += 4)
+        {
+            std::memcpy (&piece, in + k, sizeof (piece));
+            asm ("" : "+x" (piece));
+            std::memcpy (out + k, &piece, sizeof (piece));
+        }
+
+        std::memcpy (out + n - 4, in + n - 4, sizeof (piece));
+    }
+
     // What read() gives at each of n positions in a row.
     static void readRun (const float* samples, int n, float* out) noexcept
     {
