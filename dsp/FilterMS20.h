@@ -58,23 +58,54 @@ public:
 
         Lanes::Float2 process (float xA, float xB, double cutoffA, double cutoffB, double resonanceA, double resonanceB) noexcept
         {
+            follow (cutoffA, cutoffB, resonanceA, resonanceB);
+            return Lanes::toFloat (step (Lanes::Double2 { (double) xA, (double) xB }));
+        }
+
+        void follow (double cutoffA, double cutoffB, double resonanceA, double resonanceB) noexcept
+        {
+            follow (a, 0, cutoffA, resonanceA);
+            follow (b, 1, cutoffB, resonanceB);
+        }
+
+        // One sample of both lanes with the coefficients as they stand.
+        LANES_INLINE Lanes::Double2 step (Lanes::Double2 in) noexcept
+        {
             using Lanes::Double2;
             constexpr double fourThirds = 4.0 / 3.0;
 
-            follow (a, 0, cutoffA, resonanceA);
-            follow (b, 1, cutoffB, resonanceB);
-
-            const Double2 in { (double) xA, (double) xB };
             const Double2 v = (s1 * m * g - fourThirds * s1 * onePlusKG + s2 * m + in * onePlusKG) / denominator;
             const Double2 w = (s1 - k * s2 + g * v) / onePlusKG;
             const Double2 out = g * w + s2;
 
-            s1 = Lanes::flushTiny (s1 + 2.0 * g * v);
-            s2 = Lanes::flushTiny (s2 + 2.0 * g * w);
-            return Lanes::toFloat (out);
+            const Double2 nextS1 = s1 + 2.0 * g * v;
+            const Double2 nextS2 = s2 + 2.0 * g * w;
+
+            // Memories this close to 0 come only as a signal dies away, and then stay
+            // at 0: a branch, predicted, keeps the test beside the chain from one
+            // sample to the next instead of in it.
+            if (anyTiny (nextS1, nextS2))
+            {
+                s1 = Lanes::flushTiny (nextS1);
+                s2 = Lanes::flushTiny (nextS2);
+            }
+            else
+            {
+                s1 = nextS1;
+                s2 = nextS2;
+            }
+
+            return out;
         }
 
     private:
+        // Whether Lanes::flushTiny would change a lane of either.
+        LANES_INLINE static bool anyTiny (Lanes::Double2 x, Lanes::Double2 y) noexcept
+        {
+            const auto tiny = ((x > -1.0e-240) & (x < 1.0e-240)) | ((y > -1.0e-240) & (y < 1.0e-240));
+            return (tiny[0] | tiny[1]) != 0;
+        }
+
         void follow (FilterMS20& f, int lane, double cutoffHz, double resonance) noexcept
         {
             if (cutoffHz != f.cachedCutoffHz || resonance != f.cachedResonance)

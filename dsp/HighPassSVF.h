@@ -58,12 +58,22 @@ public:
 
         Lanes::Float2 process (float xA, float xB, double cutoffA, double cutoffB, double dampingA, double dampingB) noexcept
         {
-            using Lanes::Double2;
+            follow (cutoffA, cutoffB, dampingA, dampingB);
+            return Lanes::toFloat (step (Lanes::Double2 { (double) xA, (double) xB }));
+        }
 
+        void follow (double cutoffA, double cutoffB, double dampingA, double dampingB) noexcept
+        {
             follow (a, 0, cutoffA, dampingA);
             follow (b, 1, cutoffB, dampingB);
+        }
 
-            const Double2 in { std::isnan (xA) ? 0.0 : (double) xA, std::isnan (xB) ? 0.0 : (double) xB };
+        // One sample of both lanes with the coefficients as they stand; a NaN input counts as 0.
+        LANES_INLINE Lanes::Double2 step (Lanes::Double2 x) noexcept
+        {
+            using Lanes::Double2;
+
+            const Double2 in = x != x ? Double2 {} : x;
             const Double2 hp = (in - gPlusDamping * s1 - s2) / denominator;
             const Double2 bp = g * hp + s1;
             s1 = s1 + 2.0 * g * hp;
@@ -73,7 +83,7 @@ public:
             const auto broken = (s1 != s1) | (s2 != s2);
             s1 = broken ? Double2 {} : s1;
             s2 = broken ? Double2 {} : s2;
-            return Lanes::toFloat (hp);
+            return hp;
         }
 
     private:

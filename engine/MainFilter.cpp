@@ -2,10 +2,12 @@
 // crossfades between two current states; at the open ends of the range the
 // filter fades itself out to the unfiltered signal. Two channels run side by side.
 
+#include "engine/MainFilter.h"
 #include "engine/WobblecrankAudioProcessor.h"
 
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
+#include "dsp/Lanes.h"
 #include "dsp/RMSDetector.h"
 
 #include <algorithm>
@@ -19,9 +21,8 @@ namespace
 
     // Per sample, from the channel's level: loud signals push the resonance up and
     // the two cutoffs apart.
-    inline FilterControl follow (RMSDetector& detector, float x, float cutoffHz, float baseResonance) noexcept
+    inline FilterControl follow (float level, float cutoffHz, float baseResonance) noexcept
     {
-        const float level = detector.process (x);
         float boost = 0.0f, offset = 0.0f;
 
         if (level > 0.9f)
@@ -34,10 +35,8 @@ namespace
     }
 
     // The crossfade from low-pass to high-pass, then from the filter to the unfiltered input.
-    inline float mix (OnePoleSmoother& typeFade, OnePoleSmoother& bypassFade, float x, float lp, float hp) noexcept
+    inline float mix (float t, float d, float x, float lp, float hp) noexcept
     {
-        const float t = typeFade.getNext();
-        const float d = bypassFade.getNext();
         return ((1.0f - t) * lp + t * hp) * (1.0f - d) + d * x;
     }
 }
@@ -65,15 +64,91 @@ void WobblecrankAudioProcessor::applyMainFilter (int n, int channel, float* samp
     for (int i = 0; i < n; ++i)
     {
         const float x = samples[i];
-        const auto control = follow (detector, x, cutoffHz, resonance);
+        const auto control = follow (detector.process (x), cutoffHz, resonance);
         const float lp = lowPass.process (x, control.lowPassHz, control.resonance);
         const float hp = highPass.process (x, control.highPassHz, control.resonance);
-        samples[i] = mix (typeFade, bypassFade, x, lp, hp);
+        const float t = typeFade.getNext();
+        const float d = bypassFade.getNext();
+        samples[i] = mix (t, d, x, lp, hp);
     }
 }
 
-// Both channels' levels, filters and mixes in one loop: each channel's steps are
-// those of the loop above, and the short level and mix work overlaps the filters'.
+namespace
+{
+    // Both channels' levels, filters and mixes in one loop: each channel's steps are
+    // those of the loop above, and the short level and mix work overlaps the filters'
+    // long chain of dependent divisions. Below the loudness threshold the controls do
+    // not depend on the level, so once both channels have had them, the filters keep
+    // their coefficients until a loud sample comes.
+    LANES_INLINE void runBoth (const MainFilterChannels& channels, int n, float* const* samples,
+                               float cutoffHz, float resonance) noexcept
+    {
+        auto detectorL = channels.detectorL, detectorR = channels.detectorR;
+        auto typeL = channels.typeL, typeR = channels.typeR;
+        auto bypassL = channels.bypassL, bypassR = channels.bypassR;
+        const auto quiet = follow (0.0f, cutoffHz, resonance);
+        bool quietControls = false;
+
+        {
+            FilterMS20::Pair lowPass (channels.lowPassL, channels.lowPassR);
+            HighPassSVF::Pair highPass (channels.highPassL, channels.highPassR);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float left = samples[0][i], right = samples[1][i];
+                const float levelL = detectorL.process (left), levelR = detectorR.process (right);
+                const bool loud = levelL > 0.9f || levelR > 0.9f;
+
+                if (loud || ! quietControls)
+                {
+                    const auto l = loud ? follow (levelL, cutoffHz, resonance) : quiet;
+                    const auto r = loud ? follow (levelR, cutoffHz, resonance) : quiet;
+                    lowPass.follow (l.lowPassHz, r.lowPassHz, l.resonance, r.resonance);
+                    highPass.follow (l.highPassHz, r.highPassHz, l.resonance, r.resonance);
+                    quietControls = ! loud;
+                }
+
+                const Lanes::Double2 in { (double) left, (double) right };
+                const auto low = Lanes::toFloat (lowPass.step (in));
+                const auto high = Lanes::toFloat (highPass.step (in));
+                samples[0][i] = mix (typeL.getNext(), bypassL.getNext(), left, low[0], high[0]);
+                samples[1][i] = mix (typeR.getNext(), bypassR.getNext(), right, low[1], high[1]);
+            }
+        }
+
+        channels.detectorL = detectorL;
+        channels.detectorR = detectorR;
+        channels.typeL = typeL;
+        channels.typeR = typeR;
+        channels.bypassL = bypassL;
+        channels.bypassR = bypassR;
+    }
+}
+
+// The filters' and levels' memories fit the 32 registers of AVX-512VL.
+LANES_MANY_REGISTERS void MainFilterChannels::runWithManyRegisters (int n, float* const* samples, float cutoffHz, float resonance) const noexcept
+{
+    runBoth (*this, n, samples, cutoffHz, resonance);
+}
+
+void MainFilterChannels::runPlain (int n, float* const* samples, float cutoffHz, float resonance) const noexcept
+{
+    runBoth (*this, n, samples, cutoffHz, resonance);
+}
+
+bool MainFilterChannels::canRunWithManyRegisters() noexcept
+{
+    return Lanes::hasManyRegisters();
+}
+
+void MainFilterChannels::run (int n, float* const* samples, float cutoffHz, float resonance) const noexcept
+{
+    if (canRunWithManyRegisters())
+        runWithManyRegisters (n, samples, cutoffHz, resonance);
+    else
+        runPlain (n, samples, cutoffHz, resonance);
+}
+
 void WobblecrankAudioProcessor::applyMainFilter (int n, int numChannels, float* const* samples, float cutoffHz, float resonance)
 {
     if (numChannels < 2)
@@ -85,29 +160,9 @@ void WobblecrankAudioProcessor::applyMainFilter (int n, int numChannels, float* 
     setMainFilterTargets (0, cutoffHz);
     setMainFilterTargets (1, cutoffHz);
 
-    auto& detectorL = *filterLevelDetectors[0];
-    auto& detectorR = *filterLevelDetectors[1];
-    auto typeL = filterTypeFades[0], typeR = filterTypeFades[1];
-    auto bypassL = filterBypassFades[0], bypassR = filterBypassFades[1];
+    const MainFilterChannels channels { *filterLevelDetectors[0], *filterLevelDetectors[1],
+                                        filterTypeFades[0], filterTypeFades[1], filterBypassFades[0], filterBypassFades[1],
+                                        *lowPassFilters[0], *lowPassFilters[1], *highPassFilters[0], *highPassFilters[1] };
 
-    {
-        FilterMS20::Pair lowPass (*lowPassFilters[0], *lowPassFilters[1]);
-        HighPassSVF::Pair highPass (*highPassFilters[0], *highPassFilters[1]);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float left = samples[0][i], right = samples[1][i];
-            const auto l = follow (detectorL, left, cutoffHz, resonance);
-            const auto r = follow (detectorR, right, cutoffHz, resonance);
-            const auto low = lowPass.process (left, right, l.lowPassHz, r.lowPassHz, l.resonance, r.resonance);
-            const auto high = highPass.process (left, right, l.highPassHz, r.highPassHz, l.resonance, r.resonance);
-            samples[0][i] = mix (typeL, bypassL, left, low[0], high[0]);
-            samples[1][i] = mix (typeR, bypassR, right, low[1], high[1]);
-        }
-    }
-
-    filterTypeFades[0] = typeL;
-    filterTypeFades[1] = typeR;
-    filterBypassFades[0] = bypassL;
-    filterBypassFades[1] = bypassR;
+    channels.run (n, samples, cutoffHz, resonance);
 }
