@@ -19,6 +19,41 @@ namespace
     // anything a cart means to produce, and far enough from the float range that
     // the sums and squares after it stay finite.
     constexpr float cartOutputLimit = 1.0e15f;
+
+    // Each band times its 0 or 1 for every use, summed in band order. No two of the
+    // buffers overlap (the bands are the split's scratch), so the loops run in
+    // vector lanes: the same products and sums, sample by sample.
+    template <typename Bands, typename BypassBands>
+    inline void sortBands (int n, const Bands& bands, const float (&wet)[3], const float (&mute)[3], const float (&bypass)[3],
+                           BypassBands& bypassBands, float* bus, float* out) noexcept
+    {
+        const float* lo = bands[0].data();
+        const float* mid = bands[1].data();
+        const float* hi = bands[2].data();
+        float* bypassLo = bypassBands[0].data();
+        float* bypassMid = bypassBands[1].data();
+        float* bypassHi = bypassBands[2].data();
+        const float wetLo = wet[0], wetMid = wet[1], wetHi = wet[2];
+        const float bypassLoGain = bypass[0], bypassMidGain = bypass[1], bypassHiGain = bypass[2];
+
+        #pragma GCC ivdep
+        for (int i = 0; i < n; ++i)
+        {
+            bypassLo[i] = lo[i] * bypassLoGain;
+            bypassMid[i] = mid[i] * bypassMidGain;
+            bypassHi[i] = hi[i] * bypassHiGain;
+            out[i] = lo[i] * wetLo + mid[i] * wetMid + hi[i] * wetHi;
+        }
+
+        if (bus == nullptr)
+            return;
+
+        const float muteLo = mute[0], muteMid = mute[1], muteHi = mute[2];
+
+        #pragma GCC ivdep
+        for (int i = 0; i < n; ++i)
+            bus[i] += lo[i] * muteLo + mid[i] * muteMid + hi[i] * muteHi;
+    }
 }
 
 void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const float* input, float* output, bool passThrough)
@@ -136,26 +171,12 @@ void WobblecrankAudioProcessor::splitBands (const int* slots, int firstChannel, 
             bypass[b] = state == bypassBand ? 1.0f : 0.0f;
         }
 
-        const float* lo = bands[(size_t) lane][0].data();
-        const float* mid = bands[(size_t) lane][1].data();
-        const float* hi = bands[(size_t) lane][2].data();
         auto& bypassBands = bypassBandBuffers[(size_t) slot][(size_t) channel];
-        float* out = output[lane];
 
         // Slot 3 never feeds the muted-bands bus; its muted bands are dropped.
         float* bus = slot < 2 ? mutedBandsBus[(size_t) channel].data() : nullptr;
 
-        for (int i = 0; i < n; ++i)
-        {
-            bypassBands[0][(size_t) i] = lo[i] * bypass[0];
-            bypassBands[1][(size_t) i] = mid[i] * bypass[1];
-            bypassBands[2][(size_t) i] = hi[i] * bypass[2];
-
-            if (bus != nullptr)
-                bus[i] += lo[i] * mute[0] + mid[i] * mute[1] + hi[i] * mute[2];
-
-            out[i] = lo[i] * wet[0] + mid[i] * wet[1] + hi[i] * wet[2];
-        }
+        sortBands (n, bands[(size_t) lane], wet, mute, bypass, bypassBands, bus, output[lane]);
     }
 }
 
