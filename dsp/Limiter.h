@@ -100,15 +100,47 @@ private:
 
     void delayAtRest (int n, const float* input, float* output) noexcept
     {
-        const int mask = ringSize - 1;
         const double gain = std::min (1.0, ceiling / envelope);
-        float* delayLine = ring.data();
         int hold = holdCount;
+
+        for (int i = 0; i < n; ++i)
+            hold = (hold > lookahead ? 0 : hold) + 1;
+
+        holdCount = hold;
+
+        // A run no longer than the lookahead reads only samples written before it,
+        // so its reads can all come first, then its writes, each a plain copy, and
+        // the gains in vector lanes.
+        constexpr int longestRun = 32;
+        const int runLength = std::min (lookahead, longestRun);
+
+        if (runLength < 1)
+            return delaySampleBySample (n, input, output, gain);
+
+        float delayed[longestRun];
+
+        for (int done = 0; done < n;)
+        {
+            const int m = std::min (n - done, runLength);
+            copyFromRing ((ringPos - lookahead) & (ringSize - 1), m, delayed);
+            copyToRing (ringPos, m, input + done);
+            ringPos = (ringPos + m) & (ringSize - 1);
+
+            for (int i = 0; i < m; ++i)
+                output[done + i] = static_cast<float> (gain * delayed[i]);
+
+            done += m;
+        }
+    }
+
+    void delaySampleBySample (int n, const float* input, float* output, double gain) noexcept
+    {
+        const int mask = ringSize - 1;
+        float* delayLine = ring.data();
         int position = ringPos;
 
         for (int i = 0; i < n; ++i)
         {
-            hold = (hold > lookahead ? 0 : hold) + 1;
             const float x = input[i];
             const float delayed = delayLine[(position - lookahead) & mask];
             delayLine[position] = x;
@@ -116,8 +148,21 @@ private:
             output[i] = static_cast<float> (gain * delayed);
         }
 
-        holdCount = hold;
         ringPos = position;
+    }
+
+    void copyFromRing (int start, int m, float* to) const noexcept
+    {
+        const int first = std::min (m, ringSize - start);
+        std::copy_n (ring.data() + start, first, to);
+        std::copy_n (ring.data(), m - first, to + first);
+    }
+
+    void copyToRing (int start, int m, const float* from) noexcept
+    {
+        const int first = std::min (m, ringSize - start);
+        std::copy_n (from, first, ring.data() + start);
+        std::copy_n (from + first, m - first, ring.data());
     }
 
 public:

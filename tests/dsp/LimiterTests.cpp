@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -138,6 +140,45 @@ TEST (Limiter, PeakIsHeldForTheLookaheadThenReleased)
             const double delayed = i < lookahead ? 0.0 : (i == lookahead ? 4.0 : 0.01);
             ASSERT_NEAR (y, delayed * std::min (1.0, c.ceiling / envelope), 1.0e-5 * delayed)
                 << "ceiling " << c.ceiling << ", sample " << i;
+        }
+    }
+}
+
+// Blocks take the same steps as single samples: quiet stretches (where the ring
+// is copied a run at a time) and peaks, at rates whose lookahead is shorter than,
+// equal to or longer than a block, a ring just longer than the lookahead among them.
+TEST (Limiter, BlocksGiveWhatSingleSamplesGive)
+{
+    struct Case { double rate; int ringLength; };
+    const Case cases[] { { 48000.0, 64 }, { 22050.0, 29 }, { 8000.0, 10 }, { 48000.0, 0 }, { 800.0, 1 } };
+
+    for (const auto& c : cases)
+    {
+        for (int blockSize : { 1, 5, 16, 64, 200 })
+        {
+            Limiter single (c.rate, c.ringLength), block (c.rate, c.ringLength);
+            std::vector<float> x (3000);
+
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.5f * (float) std::sin (0.07 * (double) i) * (i % 1000 < 40 ? 3.0f : 1.0f);
+
+            std::vector<float> expected (x.size()), actual (x.size());
+
+            for (size_t i = 0; i < x.size(); ++i)
+                expected[i] = single.process (x[i]);
+
+            for (size_t start = 0; start < x.size(); start += (size_t) blockSize)
+            {
+                const int n = (int) std::min (x.size() - start, (size_t) blockSize);
+                block.processBlock (n, x.data() + start, actual.data() + start);
+            }
+
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (std::memcmp (&expected[i], &actual[i], sizeof (float)), 0)
+                    << c.rate << " Hz, ring " << c.ringLength << ", blocks of " << blockSize << ", sample " << i;
+
+            EXPECT_EQ (single.holdCount, block.holdCount);
+            EXPECT_EQ (single.ringPos, block.ringPos);
         }
     }
 }
