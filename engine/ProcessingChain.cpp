@@ -48,6 +48,34 @@ namespace
     {
         return static_cast<float> (std::pow (10.0, static_cast<double> (dB) * 0.05));
     }
+
+    // Whether every one of the next n steps of the smoother gives its current value,
+    // as at its target, where the steps change nothing but the first-step flag: then
+    // it takes them, and a loop can use one value for the whole block, in vector lanes.
+    bool holdsStill (OnePoleSmoother& smoother, int n) noexcept
+    {
+        if (smoother.current != smoother.target)
+            return false;
+
+        if (n > 0)
+            smoother.fresh = false;
+
+        return true;
+    }
+
+    // x * gain per sample.
+    void applyGain (OnePoleSmoother& gain, int n, float* x) noexcept
+    {
+        if (holdsStill (gain, n))
+            return vectorMultiply (n, x, gain.current);
+
+        auto g = gain;
+
+        for (int i = 0; i < n; ++i)
+            x[i] = x[i] * g.getNext();
+
+        gain = g;
+    }
 }
 
 //==============================================================================
@@ -290,17 +318,10 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
         // A NaN or an infinity from the host would poison every filter memory for good.
         for (int i = 0; i < n; ++i)
-            if (! (std::abs (x[c][i]) <= std::numeric_limits<float>::max()))
-                x[c][i] = 0.0f;
+            x[c][i] = std::abs (x[c][i]) <= std::numeric_limits<float>::max() ? x[c][i] : 0.0f;
 
         vectorCopy (n, x[c], dryBuffers[ch].data());
-
-        auto gain = inputGainSmoothers[ch];
-
-        for (int i = 0; i < n; ++i)
-            x[c][i] = x[c][i] * gain.getNext();
-
-        inputGainSmoothers[ch] = gain;
+        applyGain (inputGainSmoothers[ch], n, x[c]);
     }
 
     if (preFilter)
@@ -347,19 +368,32 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         float* fb = feedbackBuffers[ch].data();
         line.readBlock (n, fb);
 
-        auto r = ramp;
-        auto gf = gainSmoother;
-
-        for (int i = 0; i < n; ++i)
+        if (holdsStill (ramp, n) && holdsStill (gainSmoother, n))
         {
-            const float rampValue = r.getNext();
-            const float gain = gf.getNext();
-            const float v = gain * rampValue * fb[i] * drive + rampValue * feedbackBias;
-            fb[i] = std::clamp (v, -5.0f, 5.0f);
+            const float rampValue = ramp.current;
+            const float gainTimesRamp = gainSmoother.current * rampValue;
+            const float bias = rampValue * feedbackBias;
+
+            for (int i = 0; i < n; ++i)
+                fb[i] = std::clamp (gainTimesRamp * fb[i] * drive + bias, -5.0f, 5.0f);
+        }
+        else
+        {
+            auto r = ramp;
+            auto gf = gainSmoother;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float rampValue = r.getNext();
+                const float gain = gf.getNext();
+                const float v = gain * rampValue * fb[i] * drive + rampValue * feedbackBias;
+                fb[i] = std::clamp (v, -5.0f, 5.0f);
+            }
+
+            ramp = r;
+            gainSmoother = gf;
         }
 
-        ramp = r;
-        gainSmoother = gf;
         limiter.processBlock (n, fb, fb);
     }
 
@@ -390,12 +424,19 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
 
     routingFade.setTarget (holding ? 0.0f : 1.0f);
 
-    auto fade = routingFade;
+    if (holdsStill (routingFade, n))
+    {
+        std::fill_n (routingFadeBuffer.begin(), n, routingFade.current);
+    }
+    else
+    {
+        auto fade = routingFade;
 
-    for (int i = 0; i < n; ++i)
-        routingFadeBuffer[(size_t) i] = fade.getNext();
+        for (int i = 0; i < n; ++i)
+            routingFadeBuffer[(size_t) i] = fade.getNext();
 
-    routingFade = fade;
+        routingFade = fade;
+    }
 
     if (changed)
     {
@@ -576,30 +617,37 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         if (limiterOn)
             postLimiters[ch]->processBlock (n, samples, samples);
 
-        auto gain = outputGainSmoothers[ch];
-
-        for (int i = 0; i < n; ++i)
-            samples[i] = samples[i] * gain.getNext();
-
-        outputGainSmoothers[ch] = gain;
+        applyGain (outputGainSmoothers[ch], n, samples);
 
         auto* dry = dryBuffers[ch].data();
 
         if (limiterOn)
             dryDelays[ch]->processBlock (n, dry, dry);
 
-        auto mix = mixSmoothers[ch];
-
-        for (int i = 0; i < n; ++i)
+        auto wetShare = [] (float percent)
         {
-            float v = mix.getNext() / 100.0f;
+            const float v = percent / 100.0f;
+            return v < 0.001f ? 0.0f : v;
+        };
 
-            if (v < 0.001f)
-                v = 0.0f;
+        if (holdsStill (mixSmoothers[ch], n))
+        {
+            const float v = wetShare (mixSmoothers[ch].current);
 
-            samples[i] = (1.0f - v) * dry[i] + v * samples[i];
+            for (int i = 0; i < n; ++i)
+                samples[i] = (1.0f - v) * dry[i] + v * samples[i];
         }
+        else
+        {
+            auto mix = mixSmoothers[ch];
 
-        mixSmoothers[ch] = mix;
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = wetShare (mix.getNext());
+                samples[i] = (1.0f - v) * dry[i] + v * samples[i];
+            }
+
+            mixSmoothers[ch] = mix;
+        }
     }
 }
