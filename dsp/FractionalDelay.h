@@ -2,6 +2,7 @@
 
 #include "dsp/OnePoleSmoother.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
         {
             delaySmoother.fresh = false;   // what getNext would have done
             const float behind = positionBehindWrite (delaySmoother.current);
+
+            if (behind >= 0.0f && behind < static_cast<float> (length) && behind == std::floor (behind)
+                && length + n <= wholeFloats)
+                return readWhole (n, static_cast<int> (behind), output);
 
             for (int i = 0; i < n; ++i)
                 output[i] = readAtPosition (behind + static_cast<float> (i));
@@ -100,6 +105,35 @@ protected:
         const int i0 = wrapIndex (static_cast<int> (p));
         const int i1 = wrapIndex (static_cast<int> (p + 1.0f));
         return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+    }
+
+    static constexpr int wholeFloats = 1 << 24;   // every whole number up to here is a float
+
+    // Reads from a whole position: every read position is whole as well, so each fraction is 0
+    // and the neighbours follow without float arithmetic. The sums keep the
+    // fraction's term, which turns a -0 into +0 and an infinity into NaN; runs that
+    // do not wrap are plain loops, in vector lanes.
+    void readWhole (int n, int position, float* output) const noexcept
+    {
+        const float* data = buffer.data();
+
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min (n - done, length - 1 - position);
+
+            for (int i = 0; i < run; ++i)
+                output[done + i] = data[position + i] + (data[position + i + 1] - data[position + i]) * 0.0f;
+
+            done += run;
+            position += run;
+
+            if (done < n)
+            {
+                output[done] = data[position] + (data[0] - data[position]) * 0.0f;
+                ++done;
+                position = 0;
+            }
+        }
     }
 
     float positionBehindWrite (float delay) const noexcept

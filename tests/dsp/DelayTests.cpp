@@ -227,3 +227,35 @@ TEST (FractionalDelay, ReadsAtSubBlockOffsetsBeforeTheWrites)
         }
     }
 }
+
+TEST (FractionalDelay, BlockReadsAtRestGiveWhatSingleReadsGive)
+{
+    // Whole and fractional delays, lines short enough that the reads wrap in a
+    // block and long enough that they do not, over signed zeros and infinities.
+    for (int length : { 1, 7, 40, 300 })
+    {
+        for (float delay : { 0.0f, 3.0f, 16.0f, 17.5f, (float) length - 1.0f, 250.0f })
+        {
+            if (delay >= (float) length)
+                continue;
+
+            SCOPED_TRACE (testing::Message() << "length " << length << ", delay " << delay);
+            FractionalDelay single (length), block (length);
+            single.setDelay (delay);
+            block.setDelay (delay);
+            const auto x = awkwardSignal (2000);
+
+            for (size_t start = 0; start + 16 <= x.size(); start += 16)
+            {
+                float out[16];
+                block.readBlock (16, out);
+
+                for (int k = 0; k < 16; ++k)
+                    ASSERT_EQ (bitsOf (single.read (k)), bitsOf (out[k])) << "sample " << start + (size_t) k;
+
+                single.writeBlock (16, x.data() + start);
+                block.writeBlock (16, x.data() + start);
+            }
+        }
+    }
+}
