@@ -54,6 +54,34 @@ private:
 
         delaySmoother.fresh = false;   // what getNext would have done
         const int behind = static_cast<int> (d);
+
+        // A run shorter than both the delay and what the line holds beyond it reads
+        // only samples written before the run or earlier in it, never one the run
+        // writes later: the run can write first and then read, each a plain loop.
+        const int runLength = std::min (behind, length - behind) - 1;
+
+        if (runLength < 1)
+            return processWholeDelaySampleBySample (n, behind, input, output);
+
+        float* data = buffer.data();
+
+        for (int done = 0; done < n;)
+        {
+            const int m = std::min (n - done, runLength);
+            const int r = writePos - behind < 0 ? writePos - behind + length : writePos - behind;
+            const int first = std::min (m, length - writePos);
+            std::copy_n (input + done, first, data + writePos);
+            std::copy_n (input + done + first, m - first, data);
+            readWhole (m, r, output + done);
+            writePos = writePos + m >= length ? writePos + m - length : writePos + m;
+            done += m;
+        }
+
+        return true;
+    }
+
+    bool processWholeDelaySampleBySample (int n, int behind, const float* input, float* output) noexcept
+    {
         float* data = buffer.data();
         int w = writePos;
 

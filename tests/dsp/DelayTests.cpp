@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,14 @@ TEST (DelayRuns, GiveWhatSingleCallsGive)
         for (int delay : { 1, length / 2, length - 1 })
             if (delay >= 1)
                 expectRunsMatchSingleCalls (IntegerDelayLine (length, delay), IntegerDelayLine (length, delay));
+
+        // The dry delay at a whole-sample rest, near both ends of its line too.
+        for (int delay : { 0, 1, 2, length / 2, length - 2, length - 1 })
+        {
+            BasicDelay line (length);
+            line.setDelay ((float) std::max (0, delay));
+            expectRunsMatchSingleCalls (line, line);
+        }
     }
 }
 
