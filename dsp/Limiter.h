@@ -101,36 +101,75 @@ private:
     void delayAtRest (int n, const float* input, float* output) noexcept
     {
         const double gain = std::min (1.0, ceiling / envelope);
-        int hold = holdCount;
+        holdCount = holdAfter (n);
 
-        for (int i = 0; i < n; ++i)
-            hold = (hold > lookahead ? 0 : hold) + 1;
-
-        holdCount = hold;
-
-        // A run no longer than the lookahead reads only samples written before it,
-        // so its reads can all come first, then its writes, each a plain copy, and
-        // the gains in vector lanes.
+        // A run no longer than the lookahead reads only samples written before it:
+        // its reads can all come first, then its writes, each run of the ring a
+        // loop in vector lanes.
         constexpr int longestRun = 32;
         const int runLength = std::min (lookahead, longestRun);
 
         if (runLength < 1)
             return delaySampleBySample (n, input, output, gain);
 
-        float delayed[longestRun];
+        const int mask = ringSize - 1;
+        float* delayLine = ring.data();
+        float y[longestRun];
 
         for (int done = 0; done < n;)
         {
             const int m = std::min (n - done, runLength);
-            copyFromRing ((ringPos - lookahead) & (ringSize - 1), m, delayed);
-            copyToRing (ringPos, m, input + done);
-            ringPos = (ringPos + m) & (ringSize - 1);
+            const int from = (ringPos - lookahead) & mask;
+            const int firstReads = std::min (m, ringSize - from);
+            const int firstWrites = std::min (m, ringSize - ringPos);
 
-            for (int i = 0; i < m; ++i)
-                output[done + i] = static_cast<float> (gain * delayed[i]);
+            for (int i = 0; i < firstReads; ++i)
+                y[i] = static_cast<float> (gain * delayLine[from + i]);
 
+            for (int i = firstReads; i < m; ++i)
+                y[i] = static_cast<float> (gain * delayLine[i - firstReads]);
+
+            const float* x = input + done;
+            float* out = output + done;
+
+            #pragma GCC ivdep
+            for (int i = 0; i < firstWrites; ++i)
+            {
+                delayLine[ringPos + i] = x[i];
+                out[i] = y[i];
+            }
+
+            #pragma GCC ivdep
+            for (int i = firstWrites; i < m; ++i)
+            {
+                delayLine[i - firstWrites] = x[i];
+                out[i] = y[i];
+            }
+
+            ringPos = (ringPos + m) & mask;
             done += m;
         }
+    }
+
+    // The hold count after n steps of (hold > lookahead ? 0 : hold) + 1, which from
+    // 0 counts 1, 2, ..., lookahead + 1 and round again.
+    int holdAfter (int n) const noexcept
+    {
+        int hold = holdCount;
+
+        if (n < 1)
+            return hold;
+
+        if (hold < 0)
+        {
+            for (int i = 0; i < n; ++i)
+                hold = (hold > lookahead ? 0 : hold) + 1;
+
+            return hold;
+        }
+
+        const int start = hold > lookahead ? 0 : hold;
+        return (start + n - 1) % (lookahead + 1) + 1;
     }
 
     void delaySampleBySample (int n, const float* input, float* output, double gain) noexcept
@@ -149,20 +188,6 @@ private:
         }
 
         ringPos = position;
-    }
-
-    void copyFromRing (int start, int m, float* to) const noexcept
-    {
-        const int first = std::min (m, ringSize - start);
-        std::copy_n (ring.data() + start, first, to);
-        std::copy_n (ring.data(), m - first, to + first);
-    }
-
-    void copyToRing (int start, int m, const float* from) noexcept
-    {
-        const int first = std::min (m, ringSize - start);
-        std::copy_n (from, first, ring.data() + start);
-        std::copy_n (from + first, m - first, ring.data());
     }
 
 public:
