@@ -90,12 +90,13 @@ private:
         if (! (heldPeak == static_cast<double> (ceilingFloat) && envelope == ceilingFloat))
             return false;
 
-        bool below = true;
+        // Counted in whole numbers, which the loop can gather in vector lanes.
+        int above = 0;
 
         for (int i = 0; i < n; ++i)
-            below &= std::abs (input[i]) <= ceilingFloat;
+            above |= std::abs (input[i]) <= ceilingFloat ? 0 : 1;
 
-        return below;
+        return above == 0;
     }
 
     void delayAtRest (int n, const float* input, float* output) noexcept
