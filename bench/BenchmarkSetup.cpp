@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace Bench
@@ -113,6 +115,31 @@ namespace Bench
 
         std::sort (costs.begin(), costs.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
         return { costs[0].second, costs[1].second, costs[2].second };
+    }
+
+    std::array<CartTypeId, 3> heavyCarts (const WobblecrankAudioProcessor& processor, int argc, char** argv)
+    {
+        if (argc != 4)
+            return heaviestCarts (processor);
+
+        std::array<CartTypeId, 3> named {};
+        const auto kinds = cartKinds (processor);
+
+        for (size_t i = 0; i < named.size(); ++i)
+        {
+            const auto found = std::find_if (kinds.begin(), kinds.end(),
+                                             [&] (CartTypeId id) { return cartName (processor, id) == argv[i + 1]; });
+
+            if (found == kinds.end())
+            {
+                std::fprintf (stderr, "no cart named \"%s\"\n", argv[i + 1]);
+                std::exit (1);
+            }
+
+            named[i] = *found;
+        }
+
+        return named;
     }
 
     //==============================================================================

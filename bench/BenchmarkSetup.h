@@ -36,6 +36,11 @@ namespace Bench
     // The three kinds that cost the most per frame, measured here and now.
     std::array<CartTypeId, 3> heaviestCarts (const WobblecrankAudioProcessor& processor);
 
+    // The kinds named by the three arguments after the program's name, so that runs
+    // and builds compare the same chain; without them, the heaviest measured.
+    // Exits on an unknown name.
+    std::array<CartTypeId, 3> heavyCarts (const WobblecrankAudioProcessor& processor, int argc, char** argv);
+
     enum class ChainSetup
     {
         defaults,

@@ -9,38 +9,7 @@
 
 #include <valgrind/callgrind.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-
-namespace
-{
-    // The kinds named on the command line, or the three measured to be heaviest.
-    std::array<CartTypeId, 3> heavyCarts (const WobblecrankAudioProcessor& registry, int argc, char** argv)
-    {
-        if (argc != 4)
-            return Bench::heaviestCarts (registry);
-
-        std::array<CartTypeId, 3> named {};
-
-        for (size_t i = 0; i < named.size(); ++i)
-        {
-            const auto kinds = Bench::cartKinds (registry);
-            const auto found = std::find_if (kinds.begin(), kinds.end(),
-                                             [&] (CartTypeId id) { return Bench::cartName (registry, id) == argv[i + 1]; });
-
-            if (found == kinds.end())
-            {
-                std::fprintf (stderr, "no cart named \"%s\"\n", argv[i + 1]);
-                std::exit (1);
-            }
-
-            named[i] = *found;
-        }
-
-        return named;
-    }
-}
 
 int main (int argc, char** argv)
 {

@@ -197,7 +197,7 @@ int main (int argc, char** argv)
     if (Lanes::hasManyRegisters())
         benchmark::RegisterBenchmark ("feedback brickwall/wide, many registers", feedbackBrickwall, EllipticalBrickwall::Kernel::wideManyRegisters);
 
-    const auto heavy = heaviestCarts (processor);
+    const auto heavy = heavyCarts (processor, argc, argv);
     std::printf ("Heaviest carts: %s, %s, %s\n", cartName (processor, heavy[0]).c_str(),
                  cartName (processor, heavy[1]).c_str(), cartName (processor, heavy[2]).c_str());
 
