@@ -2,11 +2,15 @@
 
 #include "dsp/Arctangents.h"
 #include "dsp/HilbertTransformer.h"
+#include "dsp/Lanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SinesCosines.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <immintrin.h>
 
 struct IM::impl
 {
@@ -25,22 +29,38 @@ struct IM::impl
 
     void run (int numSamples, const float* input, float* output) noexcept
     {
+        using Lanes::Float4;
         constexpr int chunk = 16;
-        float outA[chunk], outB[chunk], blended[chunk], angle[chunk];
+        alignas (16) float x[chunk] {}, outA[chunk] {}, outB[chunk] {}, substituted[chunk];
+        float blended[chunk], angle[chunk];
 
         for (int done = 0; done < numSamples; done += chunk)
         {
             const int count = std::min (chunk, numSamples - done);
             hilbert.processBlock (count, input + done, outA, outB);
+            std::copy (input + done, input + done + count, x);
+
+            // The amplitude, and where it replaces the input, in vector lanes: the same
+            // steps as one sample at a time, and no branch to mispredict on noise.
+            const float low = threshold - 0.00001f;
+            const Float4 lowThreshold { low, low, low, low };
+            const Float4 amplitudeThreshold { threshold, threshold, threshold, threshold };
+
+            for (int i = 0; i < count; i += 4)
+            {
+                Float4 xs, a, b;
+                std::memcpy (&xs, x + i, sizeof xs);
+                std::memcpy (&a, outA + i, sizeof a);
+                std::memcpy (&b, outB + i, sizeof b);
+                const auto amplitude = (Float4) _mm_sqrt_ps ((__m128) (a * a + b * b));
+                const Float4 v = ((xs < lowThreshold) | (amplitude < amplitudeThreshold)) ? amplitude : xs;
+                std::memcpy (substituted + i, &v, sizeof v);
+            }
 
             for (int i = 0; i < count; ++i)
             {
-                const float x = input[done + i];
-                const float amplitude = std::sqrt (outA[i] * outA[i] + outB[i] * outB[i]);
-
-                const float v = (x < threshold - 0.00001f || amplitude < threshold) ? amplitude : x;
                 const float a = blend.getNext();
-                blended[i] = (1.0f - a) * x + a * v;
+                blended[i] = (1.0f - a) * x[i] + a * substituted[i];
             }
 
             arctangents (count, blended, angle);

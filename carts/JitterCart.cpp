@@ -3,7 +3,9 @@
 #include "dsp/Interpolation.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/RandomGen.h"
+#include "dsp/SinesCosines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,28 +20,43 @@ struct JitterCart::impl
 
     void process (int numSamples, const float* input, float* output) noexcept
     {
-        for (int n = 0; n < numSamples; ++n)
+        // The sine's phases a run ahead, so that its values come from vector lanes.
+        constexpr int chunk = 16;
+        float sines[chunk];
+        phaseIncrement = sineRate * inverseSampleRate;
+
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            // Written backwards: ring[(writeIndex + k) & mask] is the sample from k ago.
-            writeIndex = (writeIndex - 1) & mask;
-            ring[writeIndex] = input[n];
+            const int count = std::min (chunk, numSamples - done);
 
-            phaseIncrement = sineRate * inverseSampleRate;
-            const float sine = (std::sin (phase * 6.2831855f) + 1.0f) * 0.5f;
-            phase = phase + phaseIncrement;
+            for (int n = 0; n < count; ++n)
+            {
+                sines[n] = phase * 6.2831855f;
+                phase = phase + phaseIncrement;
 
-            if (phase >= 1.0f)
-                phase = phase - 1.0f;
+                if (phase >= 1.0f)
+                    phase = phase - 1.0f;
+            }
 
-            const float u = noise.next();
-            const float d = depth.getNext();
-            const float g = (1.0f - sineShare) * u + sineShare * sine;
+            ::sines (count, sines, sines);
 
-            // Both reads wrap at 32: past 31 samples the second one is the newest sample.
-            const float delay = d * g;
-            const auto k = static_cast<std::uint64_t> (static_cast<int> (delay));
-            const float frac = delay - static_cast<float> (k);
-            output[n] = lerp (ring[(writeIndex + k) & mask], ring[(writeIndex + k + 1) & mask], frac);
+            for (int n = 0; n < count; ++n)
+            {
+                // Written backwards: ring[(writeIndex + k) & mask] is the sample from k ago.
+                writeIndex = (writeIndex - 1) & mask;
+                ring[writeIndex] = input[done + n];
+
+                const float sine = (sines[n] + 1.0f) * 0.5f;
+                const float u = noise.next();
+                const float d = depth.getNext();
+                const float g = (1.0f - sineShare) * u + sineShare * sine;
+
+                // Both reads wrap at 32: past 31 samples the second one is the newest sample.
+                const float delay = d * g;
+                const auto k = static_cast<std::uint64_t> (static_cast<int> (delay));
+                const float frac = delay - static_cast<float> (k);
+                output[done + n] = lerp (ring[(writeIndex + k) & mask], ring[(writeIndex + k + 1) & mask], frac);
+            }
         }
     }
 

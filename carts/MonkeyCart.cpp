@@ -1,5 +1,8 @@
 #include "carts/MonkeyCart.h"
 
+#include "dsp/SinesCosines.h"
+
+#include <algorithm>
 #include <cmath>
 
 struct MonkeyCart::impl
@@ -37,15 +40,26 @@ void MonkeyCart::process (int numSamples, const float* input, float* output)
     // The clip at full scale: dividing by it makes the clean part reach 1 at |x| = 1.
     const float fullScale = 2.0f / (std::exp (-k) + 1.0f) - 1.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The folds' sines a run at a time, in vector lanes.
+    constexpr int chunk = 16;
+    float folds[chunk];
+
+    for (int done = 0; done < numSamples; done += chunk)
     {
-        const float x = input[i];
-        const float sign = x >= 0.0f ? 1.0f : -1.0f;
-        const float m = std::abs (x);
+        const int count = std::min (chunk, numSamples - done);
+        const float* x = input + done;
 
-        const float clipped = 2.0f / (std::exp (-k * m) + 1.0f) - 1.0f;
-        const float fold = std::sin (f * m * fullScale * fullScale);
+        for (int i = 0; i < count; ++i)
+            folds[i] = f * std::abs (x[i]) * fullScale * fullScale;
 
-        output[i] = ((fold * clipped) * b + (1.0f - b) * (clipped / fullScale)) * sign;
+        sines (count, folds, folds);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float sign = x[i] >= 0.0f ? 1.0f : -1.0f;
+            const float m = std::abs (x[i]);
+            const float clipped = 2.0f / (std::exp (-k * m) + 1.0f) - 1.0f;
+            output[done + i] = ((folds[i] * clipped) * b + (1.0f - b) * (clipped / fullScale)) * sign;
+        }
     }
 }
