@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -43,7 +44,14 @@ struct Blaster::impl
     void setTargets (float a, float b, float c) noexcept
     {
         level.setTarget (1.1f - 0.5f * a);
-        gain.setTarget ((float) std::pow (10.0, (double) (6.0f * b + 0.0f) * 0.05));
+        // The same power of the same macro value: worked out only when the macro moves.
+        if (b != gainMacro)
+        {
+            gainMacro = b;
+            gainTarget = (float) std::pow (10.0, (double) (6.0f * b + 0.0f) * 0.05);
+        }
+
+        gain.setTarget (gainTarget);
         blend.setTarget (c);
     }
 
@@ -75,6 +83,7 @@ struct Blaster::impl
 
     OnePoleSmoother level;
     OnePoleSmoother gain;
+    float gainMacro = std::numeric_limits<float>::quiet_NaN(), gainTarget = 1.0f;
     OnePoleSmoother blend;
     OctaveDivider divider;
     WowDelay wow;
