@@ -2,19 +2,18 @@
 
 #include "dsp/CubicInterpolator.h"
 #include "dsp/Lanes.h"
+#include "dsp/grain/HannWindow.h"
 
 #include <limits>
 #include <type_traits>
 #include <vector>
 
-class HannWindow;
-
 namespace Grain
 {
     // One granule's samples first to count - 1 of a block, added to out: its source
     // positions, window phases and values, read and windowed, times the granule's
-    // gain and the block's levels. The divisions go in vectors and the window's
-    // library calls do not wait for the reads.
+    // gain and the block's levels. The divisions and the window's cosines go in
+    // vectors, each stage over the whole run.
     // Window values by a granule's whole samples since its start, each with the phase
     // it was worked out for. Granules of one length, started on whole samples, meet
     // the same phases at the same distances from their starts again and again.
@@ -67,24 +66,17 @@ namespace Grain
             for (unsigned k = first; k < count; ++k)
                 phases[k] = static_cast<float> ((positions[k] - sourceStart) / sourceSpan);
 
-            if (remembered == nullptr)
+            if constexpr (std::is_same_v<Shape, HannWindow>)
             {
-                for (unsigned k = first; k < count; ++k)
-                    windowed[k] = window.value (phases[k]);
+                if (remembered == nullptr)
+                    window.values (static_cast<int> (count - first), phases + first, windowed + first);
+                else
+                    rememberOrWorkOut (window, phases, windowed);
             }
             else
             {
-                // A phase seen at this distance from a start before gives the value the
-                // window gave it then: the same function of the same float.
                 for (unsigned k = first; k < count; ++k)
-                {
-                    auto& entry = remembered->entries[(static_cast<unsigned long long> (k) + rememberedOffset) & WindowMemory::mask];
-
-                    if (! (entry.phase == phases[k]))
-                        entry = { phases[k], window.value (phases[k]) };
-
-                    windowed[k] = entry.value;
-                }
+                    windowed[k] = window.value (phases[k]);
             }
 
             // With travel and length above or at 0 the positions never fall along a run:
@@ -109,6 +101,44 @@ namespace Grain
 
             for (unsigned k = first; k < count; ++k)
                 out[k] += values[k] * windowed[k] * gain * levels[k];
+        }
+
+        // A phase met at this distance from a start before takes the value the window
+        // gave it then: the same function of the same float. The others are worked
+        // out together, and remembered.
+        LANES_INLINE void rememberOrWorkOut (const HannWindow& window, const float* phases, float* windowed) const noexcept
+        {
+            unsigned missing[longest];
+            float missingPhases[longest], missingValues[longest];
+            int misses = 0;
+
+            for (unsigned k = first; k < count; ++k)
+            {
+                const auto& entry = remembered->entries[slot (k)];
+
+                if (entry.phase == phases[k])
+                {
+                    windowed[k] = entry.value;
+                }
+                else
+                {
+                    missing[misses] = k;
+                    missingPhases[misses++] = phases[k];
+                }
+            }
+
+            window.values (misses, missingPhases, missingValues);
+
+            for (int j = 0; j < misses; ++j)
+            {
+                windowed[missing[j]] = missingValues[j];
+                remembered->entries[slot (missing[j])] = { missingPhases[j], missingValues[j] };
+            }
+        }
+
+        size_t slot (unsigned k) const noexcept
+        {
+            return (static_cast<unsigned long long> (k) + rememberedOffset) & WindowMemory::mask;
         }
 
         // The Pitch cart's reader and window, in the widest build this processor runs.

@@ -393,11 +393,12 @@ TEST (GranuleRun, EveryBuildAndTheWindowMemoryGiveTheBitsOfThePlainRun)
     if (GranuleRun::canRenderWide())
         builds.push_back (&GranuleRun::renderCubicHannWide);
 
-    // Inside the store, wrapping at its end, starting inside the block, backwards, at a standstill.
-    const RunBench cases[] { RunBench (-40.0), RunBench (-10.0, 950.0), RunBench (17.0), RunBench (-3.0, 500.0, -120.0),
-                             RunBench (-5.0, 200.0, 0.0), RunBench (-5.0, 200.0, 150.0, 0.0) };
+    // Inside the store, wrapping at its end, starting inside the block, backwards, at a
+    // standstill, and ending inside the block (phases above 1 weigh 0).
+    RunBench cases[] { RunBench (-40.0), RunBench (-10.0, 950.0), RunBench (17.0), RunBench (-3.0, 500.0, -120.0),
+                       RunBench (-5.0, 200.0, 0.0), RunBench (-5.0, 200.0, 150.0, 0.0), RunBench (-100.0, 300.0, 150.0, 120.0) };
 
-    for (auto bench : cases)
+    for (auto& bench : cases)
     {
         const auto plain = bench.render (&GranuleRun::renderCubicHannPlain);
         WindowMemory memory;
@@ -423,4 +424,20 @@ TEST (GranuleRun, RememberedWindowValuesServeOnlyTheirOwnPhases)
     first.render (&GranuleRun::renderCubicHann, &memory);
     expectSameBits (again.render (&GranuleRun::renderCubicHann, &memory), plainAgain, "same phases");
     expectSameBits (other.render (&GranuleRun::renderCubicHann, &memory), plainOther, "other phases");
+}
+
+TEST (GrainWindow, HannValuesOfARunAreThoseOfSingleCalls)
+{
+    // Inside, at and beyond both ends, and NaN, in a run longer than a vector.
+    const std::vector<float> phases { 0.0f, 0.25f, 0.5f, 1.0f, 1.0e-7f, 0.999999f, -0.0f, -1.0e-30f, 1.0000001f,
+                                      3.0f, -2.0f, std::nanf (""), 0.3141f, 0.77f, 0.123456f };
+    std::vector<float> values (phases.size());
+    HannWindow window;
+    window.values ((int) phases.size(), phases.data(), values.data());
+
+    for (size_t k = 0; k < phases.size(); ++k)
+    {
+        const float single = window.value (phases[k]);
+        EXPECT_EQ (std::memcmp (&single, &values[k], sizeof (float)), 0) << "phase " << phases[k];
+    }
 }
