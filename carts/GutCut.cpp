@@ -3,26 +3,25 @@
 #include "dsp/Arctangents.h"
 #include "dsp/DCBlocker.h"
 #include "dsp/FreshSmoother.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
 {
-    // One mirroring about whichever threshold the sample lies beyond.
-    inline float mirrorStep (float r) noexcept
+    const float mirrorUpper = (float) std::pow (10.0, -1.5);
+    const float mirrorLower = (float) -std::pow (10.0, -1.45);
+
+    // One mirroring about whichever threshold the sample lies beyond, lane by lane.
+    inline Lanes::Float4 mirrorStep (Lanes::Float4 r) noexcept
     {
-        static const float upper = (float) std::pow (10.0, -1.5);
-        static const float lower = (float) -std::pow (10.0, -1.45);
-
-        if (r > upper)
-            return r - 2.0f * (r - upper);
-
-        if (r < lower)
-            return r - 2.0f * (r - lower);
-
-        return r;
+        const float upper = mirrorUpper, lower = mirrorLower;
+        const Lanes::Float4 above = r - 2.0f * (r - upper);
+        const Lanes::Float4 below = r - 2.0f * (r - lower);
+        return r > upper ? above : (r < lower ? below : r);
     }
 }
 
@@ -47,26 +46,64 @@ struct GutCut::impl
         blend.setTarget (89.0f * c + 11.0f);
     }
 
-    // c whole mirrorings, the fractional part crossfading to one more; up to 6 dB of gain.
-    float mirror (float v) noexcept
+    // c whole mirrorings, the fractional part crossfading to one more; up to 6 dB of
+    // gain. The fold amounts (and their gains) go first, one sample at a time; the
+    // mirrorings then run in vector lanes, where the thresholds leave no branch to
+    // mispredict on noise-like input: each lane takes the steps one sample would.
+    void mirror (int numSamples, const float* in, float* out) noexcept
     {
-        const float c = fold.getNext();
-        const int steps = (int) std::floor (c);
-        const float frac = c - (float) steps;
+        using Lanes::Float4;
+        constexpr int chunk = 16;
+        alignas (16) float fracs[chunk], gains[chunk], values[chunk], results[chunk];
+        alignas (16) int steps[chunk];
 
-        if (c != gainFoldAmount)
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            gainFoldAmount = c;
-            gain = (float) std::pow (10.0, (double) c * 0.05);
+            const int count = std::min (chunk, numSamples - done);
+            int mostSteps = 0;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const float c = fold.getNext();
+                steps[i] = (int) std::floor (c);
+                fracs[i] = c - (float) steps[i];
+                mostSteps = std::max (mostSteps, steps[i]);
+
+                if (c != gainFoldAmount)
+                {
+                    gainFoldAmount = c;
+                    gain = (float) std::pow (10.0, (double) c * 0.05);
+                }
+
+                gains[i] = gain;
+                values[i] = in[done + i];
+            }
+
+            for (int i = count; i < chunk; ++i)
+            {
+                steps[i] = 0;
+                fracs[i] = gains[i] = values[i] = 0.0f;
+            }
+
+            for (int i = 0; i < count; i += 4)
+            {
+                Float4 r, frac, g;
+                Lanes::Int4 n;
+                std::memcpy (&r, values + i, sizeof r);
+                std::memcpy (&frac, fracs + i, sizeof frac);
+                std::memcpy (&g, gains + i, sizeof g);
+                std::memcpy (&n, steps + i, sizeof n);
+
+                for (int step = 0; step < mostSteps; ++step)
+                    r = step < n ? mirrorStep (r) : r;
+
+                const Float4 m = mirrorStep (r);
+                const Float4 f = (m * frac + (1.0f - frac) * r) * g;
+                std::memcpy (results + i, &f, sizeof f);
+            }
+
+            std::copy (results, results + count, out + done);
         }
-
-        float r = v;
-
-        for (int i = 0; i < steps; ++i)
-            r = mirrorStep (r);
-
-        const float m = mirrorStep (r);
-        return (m * frac + (1.0f - frac) * r) * gain;
     }
 
     // numSamples is at most the buffer size.
@@ -78,12 +115,12 @@ struct GutCut::impl
         blocker1.run (numSamples, work.data());
         rectify (numSamples, rectify2);
         blocker2.run (numSamples, work.data());
+        mirror (numSamples, work.data(), work.data());
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float f = mirror (work[(size_t) i]);
             const float w = blend.getNext();
-            output[i] = (1.0f - w) * dry[(size_t) i] + f * w;
+            output[i] = (1.0f - w) * dry[(size_t) i] + work[(size_t) i] * w;
         }
     }
 

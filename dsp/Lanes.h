@@ -13,6 +13,7 @@ namespace Lanes
 {
     using Float2 = float __attribute__ ((vector_size (8)));
     using Float4 = float __attribute__ ((vector_size (16)));
+    using Int4 = int __attribute__ ((vector_size (16)));
     using Double2 = double __attribute__ ((vector_size (16)));
     using Double4 = double __attribute__ ((vector_size (32)));
     using Float8 = float __attribute__ ((vector_size (32)));
