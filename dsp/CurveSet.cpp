@@ -14,9 +14,19 @@ void CurveSet::addCurve (const float* points, unsigned count, unsigned size, boo
     auto& curve = curves.emplace_back();
     curve.build (points, count, size, cubic);
 
-    if (! findZero || curve.count == 0)
-        return;
+    if (findZero && curve.count != 0)
+        moveCentreToRisingZero (curve);
 
+    highest = static_cast<float> (curves.size() - 1);
+    lastIndex = static_cast<int> (curves.size() - 1);
+    readers.clear();
+
+    for (const auto& c : curves)
+        readers.push_back (c.reader());
+}
+
+void CurveSet::moveCentreToRisingZero (CurveTable& curve)
+{
     for (unsigned k = 1; k < curve.count; ++k)
     {
         if (curve.samples[k] >= 0.0f && curve.samples[k - 1] < 0.0f)

@@ -14,6 +14,10 @@ class CurveSet
 public:
     explicit CurveSet (float sampleRate);
 
+    // The readers point into the curves' own samples.
+    CurveSet (const CurveSet&) = delete;
+    CurveSet& operator= (const CurveSet&) = delete;
+
     // With findZero the curve's centre moves to its first rising zero crossing,
     // so input 0 maps to exactly 0 and the halves scale to the table's ends.
     void addCurve (const float* points, unsigned count, unsigned size, bool cubic, bool findZero);
@@ -32,12 +36,14 @@ public:
     const std::vector<CurveTable>& getCurves() const noexcept { return curves; }
 
 private:
+    static void moveCentreToRisingZero (CurveTable& curve);
+
     // The two curves and their weights for one glided position.
     struct Blend
     {
         Blend (const CurveSet& set, float glided) noexcept
         {
-            const float highest = static_cast<float> (set.curves.size() - 1);
+            const float highest = set.highest;
             float q = glided;
             q = std::max (0.0f, q);
             q = std::min (highest, q);
@@ -50,14 +56,13 @@ private:
             const float k = highest * q;
             const int lower = static_cast<int> (k);
             const float floorK = static_cast<float> (lower);
-            const int last = static_cast<int> (set.curves.size() - 1);
-            const int upper = floorK < highest ? std::min (static_cast<int> (k + 1.0f), last) : lower;
+            const int upper = floorK < highest ? std::min (static_cast<int> (k + 1.0f), set.lastIndex) : lower;
 
             const float w = q - static_cast<float> (static_cast<int> (q));
             lowerWeight = 1.0f - w;
             upperWeight = w;
-            lowerCurve = set.curves[(size_t) lower].reader();
-            upperCurve = set.curves[(size_t) upper].reader();
+            lowerCurve = set.readers[(size_t) lower];
+            upperCurve = set.readers[(size_t) upper];
         }
 
         float apply (float x) const noexcept
@@ -72,5 +77,8 @@ private:
     };
 
     std::vector<CurveTable> curves;
+    std::vector<CurveTable::Reader> readers;   // one per curve, taken after each addition
+    float highest = 0.0f;                      // the last curve's index, as a float
+    int lastIndex = 0;
     OnePoleSmoother position;
 };
