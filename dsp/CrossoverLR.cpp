@@ -3,6 +3,7 @@
 #include "dsp/Lanes.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -27,7 +28,27 @@ namespace
         }
     };
 
-    inline float& lane (Float4& v, int i) noexcept { return reinterpret_cast<float*> (&v)[i]; }
+    using Lanes::Float2;
+
+    LANES_INLINE Float2 loadPair (const float (&values)[2]) noexcept
+    {
+        Float2 v;
+        std::memcpy (&v, values, sizeof (v));
+        return v;
+    }
+
+    // Lanes 0 and 2 from crossover a's pair, 1 and 3 from b's.
+    LANES_INLINE Float4 interleave (const float (&a)[2], const float (&b)[2]) noexcept
+    {
+        return __builtin_shufflevector (loadPair (a), loadPair (b), 0, 2, 1, 3);
+    }
+
+    // Lanes i and i + 2 back into a pair.
+    LANES_INLINE void storePair (float (&values)[2], Float4 v, int i) noexcept
+    {
+        const Float2 pair = i == 0 ? __builtin_shufflevector (v, v, 0, 2) : __builtin_shufflevector (v, v, 1, 3);
+        std::memcpy (values, &pair, sizeof (pair));
+    }
 }
 
 // The nine sections of two crossovers (lanes a and b) by depth in the split:
@@ -41,54 +62,45 @@ struct CrossoverLanes
 {
     Sections4 first, second, third, thirdHigh, fourth;
 
-    static void load (Sections4& to, int i, const CrossoverLR::Section& s, const float (&in)[2], const float (&out)[2]) noexcept
+    // Two crossovers' sections of one group: a in lanes 0 and 2, b in 1 and 3.
+    LANES_INLINE static void load (Sections4& to, const CrossoverLR::LanePair& a, const CrossoverLR::LanePair& b) noexcept
     {
-        lane (to.b0, i) = s.b0;
-        lane (to.b1, i) = s.b1;
-        lane (to.b2, i) = s.b2;
-        lane (to.a1, i) = s.a1;
-        lane (to.a2, i) = s.a2;
-        lane (to.inPrevious, i) = in[0];
-        lane (to.inOldest, i) = in[1];
-        lane (to.outPrevious, i) = out[0];
-        lane (to.outOldest, i) = out[1];
+        to.b0 = interleave (a.b0, b.b0);
+        to.b1 = interleave (a.b1, b.b1);
+        to.b2 = interleave (a.b2, b.b2);
+        to.a1 = interleave (a.a1, b.a1);
+        to.a2 = interleave (a.a2, b.a2);
+        to.inPrevious = interleave (a.inPrevious, b.inPrevious);
+        to.inOldest = interleave (a.inOldest, b.inOldest);
+        to.outPrevious = interleave (a.outPrevious, b.outPrevious);
+        to.outOldest = interleave (a.outOldest, b.outOldest);
     }
 
-    static void store (float (&to)[2], const Float4& previous, const Float4& oldest, int i) noexcept
+    // The memories of lanes i and i + 2 of a group back into one crossover's pair.
+    LANES_INLINE static void store (CrossoverLR::LanePair& to, const Sections4& from, int i) noexcept
     {
-        to[0] = previous[i];
-        to[1] = oldest[i];
+        storePair (to.inPrevious, from.inPrevious, i);
+        storePair (to.inOldest, from.inOldest, i);
+        storePair (to.outPrevious, from.outPrevious, i);
+        storePair (to.outOldest, from.outOldest, i);
     }
 
-    // Crossover c into lane i (0 or 1) of every group.
-    void load (const CrossoverLR& c, int i) noexcept
+    LANES_INLINE void load (const CrossoverLR& a, const CrossoverLR& b) noexcept
     {
-        const auto& m = c.memory;
-        load (first, i, c.allPassHigh, m.input, m.allPass);
-        load (first, i + 2, c.highPassLow, m.input, m.highPassLowStage);
-        load (second, i, c.lowPassLow, m.allPass, m.lowStage);
-        load (second, i + 2, c.highPassLow, m.highPassLowStage, m.highPassLowOut);
-        load (third, i, c.lowPassLow, m.lowStage, m.lowOut);
-        load (third, i + 2, c.lowPassHigh, m.highPassLowOut, m.midStage);
-        load (thirdHigh, i, c.lowPassLow, m.lowStage, m.lowOut);
-        load (thirdHigh, i + 2, c.highPassHigh, m.highPassLowOut, m.highStage);
-        load (fourth, i, c.lowPassHigh, m.midStage, m.midOut);
-        load (fourth, i + 2, c.highPassHigh, m.highStage, m.highOut);
+        load (first, a.groups[0], b.groups[0]);
+        load (second, a.groups[1], b.groups[1]);
+        load (third, a.groups[2], b.groups[2]);
+        load (thirdHigh, a.groups[3], b.groups[3]);
+        load (fourth, a.groups[4], b.groups[4]);
     }
 
-    void store (CrossoverLR& c, int i) const noexcept
+    LANES_INLINE void store (CrossoverLR& c, int i) const noexcept
     {
-        auto& m = c.memory;
-        store (m.input, first.inPrevious, first.inOldest, i);
-        store (m.allPass, first.outPrevious, first.outOldest, i);
-        store (m.highPassLowStage, first.outPrevious, first.outOldest, i + 2);
-        store (m.lowStage, second.outPrevious, second.outOldest, i);
-        store (m.highPassLowOut, second.outPrevious, second.outOldest, i + 2);
-        store (m.lowOut, third.outPrevious, third.outOldest, i);
-        store (m.midStage, third.outPrevious, third.outOldest, i + 2);
-        store (m.highStage, thirdHigh.outPrevious, thirdHigh.outOldest, i + 2);
-        store (m.midOut, fourth.outPrevious, fourth.outOldest, i);
-        store (m.highOut, fourth.outPrevious, fourth.outOldest, i + 2);
+        store (c.groups[0], first, i);
+        store (c.groups[1], second, i);
+        store (c.groups[2], third, i);
+        store (c.groups[3], thirdHigh, i);
+        store (c.groups[4], fourth, i);
     }
 
     // A wavefront over the four depths: while the first group takes sample s, the
@@ -188,8 +200,7 @@ struct CrossoverLanes
                                   float* lowA, float* midA, float* highA, float* lowB, float* midB, float* highB) noexcept
     {
         CrossoverLanes k;
-        k.load (a, 0);
-        k.load (b, 1);
+        k.load (a, b);
         Run { k, 0, n, inA, inB, lowA, midA, highA, lowB, midB, highB }();
         k.store (a, 0);
 
@@ -208,6 +219,29 @@ CrossoverLR::CrossoverLR (int newSampleRate, float newLowHz, float newHighHz) no
 void CrossoverLR::designLow() noexcept
 {
     design (lowHz, lowPassLow, highPassLow);
+    placeCoefficients();
+}
+
+// Each group's two sections, in the order of the kernel's groups.
+void CrossoverLR::placeCoefficients() noexcept
+{
+    const Section* const sections[5][2] { { &allPassHigh, &highPassLow }, { &lowPassLow, &highPassLow },
+                                          { &lowPassLow, &lowPassHigh }, { &lowPassLow, &highPassHigh },
+                                          { &lowPassHigh, &highPassHigh } };
+
+    for (int g = 0; g < 5; ++g)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto& s = *sections[g][k];
+            auto& to = groups[g];
+            to.b0[k] = s.b0;
+            to.b1[k] = s.b1;
+            to.b2[k] = s.b2;
+            to.a1[k] = s.a1;
+            to.a2[k] = s.a2;
+        }
+    }
 }
 
 void CrossoverLR::designHigh() noexcept
@@ -219,6 +253,7 @@ void CrossoverLR::designHigh() noexcept
     allPassHigh.b0 = lowPassHigh.a2;
     allPassHigh.b1 = lowPassHigh.a1;
     allPassHigh.b2 = 1.0f;
+    placeCoefficients();
 }
 
 void CrossoverLR::design (float hz, Section& lowPass, Section& highPass) const noexcept
@@ -262,4 +297,12 @@ void CrossoverLR::processPair (CrossoverLR& a, CrossoverLR& b, int n,
                                float* lowB, float* midB, float* highB) noexcept
 {
     CrossoverLanes::process (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
+}
+
+void CrossoverLR::processPairPlain (CrossoverLR& a, CrossoverLR& b, int n,
+                                    const float* inA, const float* inB,
+                                    float* lowA, float* midA, float* highA,
+                                    float* lowB, float* midB, float* highB) noexcept
+{
+    CrossoverLanes::run (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
 }

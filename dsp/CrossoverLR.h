@@ -38,20 +38,27 @@ public:
                              float* lowA, float* midA, float* highA,
                              float* lowB, float* midB, float* highB) noexcept;
 
+    // processPair in the plain build, which runs anywhere (processPair may take one
+    // for more registers): for the tests.
+    static void processPairPlain (CrossoverLR& a, CrossoverLR& b, int n,
+                                  const float* inputA, const float* inputB,
+                                  float* lowA, float* midA, float* highA,
+                                  float* lowB, float* midB, float* highB) noexcept;
+
     struct Section
     {
         float a1 = 0.0f, a2 = 0.0f, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     };
 
-    // The two previous values of every signal inside the split, for the
-    // sections' direct form I.
-    struct Memory
+    // Two sections of a crossover as they sit in its two lanes of one group of the
+    // vector kernel (see CrossoverLR.cpp): every field holds the first section's
+    // value, then the second's. The memories are the previous and oldest values
+    // of each section's input and output, for the direct form I; a signal that
+    // two sections share is kept by both, equal.
+    struct LanePair
     {
-        float input[2] {}, allPass[2] {};
-        float highPassLowStage[2] {}, highPassLowOut[2] {};
-        float lowStage[2] {}, lowOut[2] {};
-        float midStage[2] {}, midOut[2] {};
-        float highStage[2] {}, highOut[2] {};
+        float b0[2] {}, b1[2] {}, b2[2] {}, a1[2] {}, a2[2] {};
+        float inPrevious[2] {}, inOldest[2] {}, outPrevious[2] {}, outOldest[2] {};
     };
 
 private:
@@ -60,9 +67,10 @@ private:
     void designLow() noexcept;
     void designHigh() noexcept;
     void design (float hz, Section& lowPass, Section& highPass) const noexcept;
+    void placeCoefficients() noexcept;
 
     int sampleRate;
     float lowHz, highHz;
     Section lowPassLow, highPassLow, lowPassHigh, highPassHigh, allPassHigh;
-    Memory memory;
+    LanePair groups[5];
 };

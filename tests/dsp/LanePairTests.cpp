@@ -79,6 +79,34 @@ TEST (LanePairs, CrossoverPairEqualsTwoSingleCrossovers)
         expectSameBits (expected[b], actual[b]);
 }
 
+// The build for more registers against the plain one, over the same frequency moves.
+TEST (LanePairs, CrossoverBuildsAgree)
+{
+    const auto left = signal (7), right = signal (8);
+    CrossoverLR plainA (44100, 120.0f, 3000.0f), plainB (44100, 300.0f, 9000.0f);
+    CrossoverLR chosenA (44100, 120.0f, 3000.0f), chosenB (44100, 300.0f, 9000.0f);
+
+    for (size_t start = 0; start < left.size(); start += 16)
+    {
+        const float shift = (float) (start / 400) * 11.0f;
+
+        for (auto* c : { &plainA, &chosenA })
+            c->setFrequencies (120.0f + shift, 3000.0f);
+
+        for (auto* c : { &plainB, &chosenB })
+            c->setFrequencies (300.0f, 9000.0f - shift);
+
+        float expected[6][16], actual[6][16];
+        CrossoverLR::processPairPlain (plainA, plainB, 16, left.data() + start, right.data() + start,
+                                       expected[0], expected[1], expected[2], expected[3], expected[4], expected[5]);
+        CrossoverLR::processPair (chosenA, chosenB, 16, left.data() + start, right.data() + start,
+                                  actual[0], actual[1], actual[2], actual[3], actual[4], actual[5]);
+
+        for (int b = 0; b < 6; ++b)
+            expectSameBits (std::vector<float> (expected[b], expected[b] + 16), std::vector<float> (actual[b], actual[b] + 16));
+    }
+}
+
 TEST (LanePairs, BrickwallPairEqualsTwoSingleFilters)
 {
     const auto left = signal (3), right = signal (4);
