@@ -2,10 +2,12 @@
 
 #include "dsp/CurveTable.h"
 #include "dsp/HighPassSVF.h"
+#include "dsp/Lanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/PinkNoiseGen.h"
 #include "dsp/RandomGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -25,41 +27,62 @@ namespace
 
     float powerOfTen (double exponent) { return static_cast<float> (std::pow (10.0, exponent)); }
 
-    // The tone filter: the state-variable low-pass output, with the same tangent
-    // as the high-pass and no NaN handling.
-    struct ToneFilter
+    // Two state-variable filters side by side in the lanes of one vector, so that one
+    // division serves both: lane 0 the tone filter (its low-pass output, with the
+    // same tangent as the high-pass and no NaN handling), lane 1 the hum filter (a
+    // high-pass at 60 Hz, Q 1, with the high-pass filter's NaN handling). Both take
+    // the same steps, each lane on its own, so each gives what it would alone.
+    struct ToneAndHumFilters
     {
-        explicit ToneFilter (float fs)
-            : sampleRate (fs), piOverSampleRate (static_cast<float> (3.141592653589793 / static_cast<double> (fs)))
+        using Double2 = Lanes::Double2;
+
+        explicit ToneAndHumFilters (float fs)
+            : piOverSampleRate (static_cast<float> (3.141592653589793 / static_cast<double> (fs)))
         {
+            // The high-pass filter's coefficients at 60 Hz with damping 1.
+            constexpr double maxW = 0.49 * 3.141592653589793;
+            const double humG = HighPassSVF::approximateTan (std::min (static_cast<double> (piOverSampleRate) * 60.0, maxW));
+            g[1] = humG;
+            gPlusDamping[1] = humG + 1.0;
+            denominator[1] = 1.0 + humG * 1.0 + humG * humG;
         }
 
-        double process (float x, float cutoffHz) noexcept
+        // The tone filter's low-pass of x at cutoffHz, and the hum filter's high-pass of pinkNoise.
+        Lanes::Float2 process (float x, float cutoffHz, float pinkNoise) noexcept
         {
             constexpr double damping = 0.4666;
 
             if (cutoffHz != cachedCutoff)
             {
                 cachedCutoff = cutoffHz;
-                g = HighPassSVF::approximateTan (static_cast<double> (piOverSampleRate) * cutoffHz);
-                gPlusDamping = g + damping;
-                denominator = g * g + 1.0 + g * damping;
+                const double toneG = HighPassSVF::approximateTan (static_cast<double> (piOverSampleRate) * cutoffHz);
+                g[0] = toneG;
+                gPlusDamping[0] = toneG + damping;
+                denominator[0] = toneG * toneG + 1.0 + toneG * damping;
             }
 
-            const double hp = (x - gPlusDamping * s1 - s2) / denominator;
-            const double bp = hp * g + s1;
-            const double lp = bp * g + s2;
+            const double hum = pinkNoise;
+            const Double2 in { static_cast<double> (x), std::isnan (hum) ? 0.0 : hum };
+            const Double2 hp = (in - gPlusDamping * s1 - s2) / denominator;
+            const Double2 bp = hp * g + s1;
+            const Double2 lp = bp * g + s2;
             s1 = s1 + 2.0 * g * hp;
             s2 = s2 + 2.0 * g * bp;
-            return lp;
+
+            // Once either hum state is NaN both must go.
+            if (std::isnan (s1[1]) || std::isnan (s2[1]))
+            {
+                s1[1] = 0.0;
+                s2[1] = 0.0;
+            }
+
+            return Lanes::toFloat (Double2 { lp[0], hp[1] });
         }
 
-        float sampleRate;
         float piOverSampleRate;
-        double s1 = 0.0, s2 = 0.0;
-
+        Double2 s1 {}, s2 {};
         float cachedCutoff = -1.0f;
-        double g = 0.0, gPlusDamping = 0.0, denominator = 1.0;
+        Double2 g {}, gPlusDamping {}, denominator { 1.0, 1.0 };
     };
 }
 
@@ -115,8 +138,7 @@ const std::array<float, 4096>& DSOne::getTransferCurve()
 struct DSOne::impl
 {
     explicit impl (float fs)
-        : humFilter (fs),
-          toneFilter (fs)
+        : filters (fs)
     {
         // The curve less the straight line it would be on a clean signal.
         const auto& raw = getTransferCurve();
@@ -137,29 +159,46 @@ struct DSOne::impl
 
     void process (int numSamples, const float* input, float* output) noexcept
     {
-        for (int n = 0; n < numSamples; ++n)
+        constexpr int chunk = 32;
+        float whiteDraws[chunk], pinkDraws[chunk];
+        const auto curve = shaping.reader();
+
+        for (int done = 0; done < numSamples; done += chunk)
         {
-            const float a = drive.getNext();
-            const float c = a * input[n];
-            const float makeup = 1.34f / a;
+            const int m = std::min (chunk, numSamples - done);
 
-            const float u = white.next();
-            const float e = ((u * noiseAmount) * a + 1.0f) * c;
-            const float s = shaping.lookup (e);
+            // The two noises are drawn first, in a loop of their own: their draws branch
+            // on random bits, and the filters' long chains need not wait on those branches.
+            for (int i = 0; i < m; ++i)
+            {
+                whiteDraws[i] = white.next();
+                pinkDraws[i] = pink.next();
+            }
 
-            const float fc = cutoff.getNext();
-            const float y = static_cast<float> (toneFilter.process (s, fc)) + e;
+            for (int i = 0; i < m; ++i)
+            {
+                const int n = done + i;
+                const float a = drive.getNext();
+                const float c = a * input[n];
+                const float makeup = 1.34f / a;
 
-            const float h = humFilter.process (pink.next(), 60.0, 1.0);
-            output[n] = (h * pinkAmount + 1.0f) * y * makeup;
+                const float e = ((whiteDraws[i] * noiseAmount) * a + 1.0f) * c;
+                const float s = curve.lookup (e);
+
+                const float fc = cutoff.getNext();
+                const auto filtered = filters.process (s, fc, pinkDraws[i]);
+                const float y = filtered[0] + e;
+
+                const float h = filtered[1];
+                output[n] = (h * pinkAmount + 1.0f) * y * makeup;
+            }
         }
     }
 
     CurveTable shaping;
     PinkNoiseGen pink { 666 };
     RandomGen white;
-    HighPassSVF humFilter;
-    ToneFilter toneFilter;
+    ToneAndHumFilters filters;
     const float pinkAmount = powerOfTen (-2.45);
     float noiseAmount = 0.0f;
     OnePoleSmoother cutoff;   // Hz
