@@ -167,13 +167,12 @@ struct DSOne::impl
         {
             const int m = std::min (chunk, numSamples - done);
 
-            // The two noises are drawn first, in a loop of their own: their draws branch
-            // on random bits, and the filters' long chains need not wait on those branches.
+            // The two noises are drawn first, apart: their draws branch on random bits,
+            // and the filters' long chains need not wait on those branches.
             for (int i = 0; i < m; ++i)
-            {
                 whiteDraws[i] = white.next();
-                pinkDraws[i] = pink.next();
-            }
+
+            pink.nextBlock (m, pinkDraws);
 
             for (int i = 0; i < m; ++i)
             {

@@ -18,13 +18,35 @@ public:
         if (index >= size)
             refill();
 
-        std::uint32_t y = state[index++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        y ^= y >> 18;
-        return y;
+        return temper (state[index++]);
     }
+
+    // A run of draws with the place in the table held in a local meanwhile, so that
+    // draw after draw need not store it and load it back; the engine gets it back
+    // when the run ends. No other draws from the engine while a run lasts.
+    class Run
+    {
+    public:
+        explicit Run (MersenneTwister& e) noexcept : engine (e), index (e.index) {}
+        ~Run() { engine.index = index; }
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+        std::uint32_t operator()() noexcept
+        {
+            if (index >= size)
+            {
+                engine.refill();
+                index = 0;
+            }
+
+            return temper (engine.state[index++]);
+        }
+
+    private:
+        MersenneTwister& engine;
+        int index;
+    };
 
     // Equal when the table and the place in it are: the same outputs follow.
     bool operator== (const MersenneTwister& other) const noexcept
@@ -44,6 +66,15 @@ public:
 
 private:
     void refill() noexcept;
+
+    static std::uint32_t temper (std::uint32_t y) noexcept
+    {
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        y ^= y >> 18;
+        return y;
+    }
 
     static constexpr int size = 624;
     static constexpr int shift = 397;

@@ -12,6 +12,11 @@ public:
     explicit PinkNoiseGen (int seed);
 
     float next() noexcept override;
+
+    // n calls of next(). The draws, which branch on random bits, come first; the
+    // Gaussian pairs' logarithms, square roots and divisions then follow in loops of
+    // their own, where they overlap instead of waiting one on another.
+    void nextBlock (int n, float* output) noexcept;
     void reset() noexcept override;
 
     std::vector<float> rows;

@@ -21,7 +21,12 @@ struct RandomGen
     // One engine output scaled into [0, 1]; the largest 128 outputs round to 1.
     static float canonical (MersenneTwister& e) noexcept
     {
-        return static_cast<float> (e()) * 0x1p-32f;
+        return canonical (e());
+    }
+
+    static float canonical (std::uint32_t draw) noexcept
+    {
+        return static_cast<float> (draw) * 0x1p-32f;
     }
 
     // Tests that compare renders to the last bit set this to a non-zero seed, which

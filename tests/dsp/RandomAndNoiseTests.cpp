@@ -235,6 +235,39 @@ TEST (PinkNoiseGen, SameSeedRepeatsAndResetKeepsTheEngine)
     EXPECT_TRUE (differsFromFresh);
 }
 
+TEST (PinkNoiseGen, BlocksGiveTheSameValuesAndStateAsSingleCalls)
+{
+    // Block lengths that end on either value of a Gaussian pair, cross the engine's
+    // refills and the counter's wrap (65536 calls), and start with a cached value.
+    PinkNoiseGen single (666), blocked (666);
+    std::vector<float> expected, got;
+    std::uint32_t calls = 0;
+
+    for (int n : { 1, 2, 3, 31, 32, 33, 64, 100, 517, 1024, 4095 })
+    {
+        for (int repeat = 0; repeat < 12; ++repeat)
+        {
+            expected.resize ((size_t) n);
+            got.resize ((size_t) n);
+
+            for (auto& x : expected)
+                x = single.next();
+
+            blocked.nextBlock (n, got.data());
+            calls += (std::uint32_t) n;
+            ASSERT_EQ (expected, got) << "block of " << n << " after " << calls - (std::uint32_t) n << " calls";
+        }
+    }
+
+    ASSERT_GT (calls, 65536u);
+    EXPECT_TRUE (blocked.engine == single.engine);
+    EXPECT_EQ (blocked.total, single.total);
+    EXPECT_EQ (blocked.counter, single.counter);
+    EXPECT_EQ (blocked.rows, single.rows);
+    EXPECT_EQ (blocked.hasCachedNormal, single.hasCachedNormal);
+    EXPECT_EQ (blocked.cachedNormal, single.cachedNormal);
+}
+
 TEST (PinkNoiseGen, SpectrumFallsThreeDecibelsPerOctave)
 {
     // Pink noise carries the same power in every octave: its density falls by
