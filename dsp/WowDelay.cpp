@@ -38,6 +38,8 @@ WowDelay::Line::Line (float sampleRate, int bufferLength, int baseDelaySamples, 
 
 void WowDelay::Line::processBlock (int n, const float* input, float* output) noexcept
 {
+    constexpr int chunk = 16;
+    float targets[chunk];
     float* const samples = buffer.data();
     const auto size = (float) length;
     const auto base = (float) baseDelay;
@@ -45,44 +47,56 @@ void WowDelay::Line::processBlock (int n, const float* input, float* output) noe
     double ph = phase;
     int w = writeIndex;
 
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n; done += chunk)
     {
-        const float x = input[i];
-        samples[w] = x;
+        const int m = std::min (chunk, n - done);
 
-        // The unswept line skips the cosine: its sweep term is 0 whatever the phase.
-        float sweep = 0.0f;
-
-        if (depth != 0.0f)
+        // The sweep's cosines first, in a loop of their own, so that the library calls
+        // follow one another without waiting on the smoothing and the reads. The
+        // unswept line skips the cosine: its sweep term is 0 whatever the phase.
+        for (int i = 0; i < m; ++i)
         {
-            const double c = std::cos (ph * 6.2831854820251465);
-            sweep = (float) ((1.0 - (c + 1.0) * 0.5) * (double) depth);
+            float sweep = 0.0f;
+
+            if (depth != 0.0f)
+            {
+                const double c = std::cos (ph * 6.2831854820251465);
+                sweep = (float) ((1.0 - (c + 1.0) * 0.5) * (double) depth);
+            }
+
+            ph += phaseIncrement;
+
+            if (ph >= 1.0)
+                ph -= 1.0;
+
+            targets[i] = sweep + base;
         }
 
-        ph += phaseIncrement;
+        for (int i = 0; i < m; ++i)
+        {
+            const float x = input[done + i];
+            samples[w] = x;
 
-        if (ph >= 1.0)
-            ph -= 1.0;
+            smoother.setTarget (targets[i]);
+            const float d = smoother.getNext();
 
-        smoother.setTarget (sweep + base);
-        const float d = smoother.getNext();
+            float p = (float) w - d;
 
-        float p = (float) w - d;
+            if (p < 0.0f)
+                p += size;
 
-        if (p < 0.0f)
-            p += size;
+            if (p >= size)
+                p -= size;
 
-        if (p >= size)
-            p -= size;
+            const float frac = p - std::floor (p);
+            const float upper = samples[wrappedIndex (p + 1.0f, length)];
+            const float lower = samples[wrappedIndex (p, length)];
 
-        const float frac = p - std::floor (p);
-        const float upper = samples[wrappedIndex (p + 1.0f, length)];
-        const float lower = samples[wrappedIndex (p, length)];
+            if (++w == length)
+                w = 0;
 
-        if (++w == length)
-            w = 0;
-
-        output[i] = (upper - lower) * frac + lower;
+            output[done + i] = (upper - lower) * frac + lower;
+        }
     }
 
     delay = smoother;
