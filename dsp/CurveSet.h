@@ -43,20 +43,20 @@ private:
     {
         Blend (const CurveSet& set, float glided) noexcept
         {
-            const float highest = set.highest;
+            const float top = set.highest;
             float q = glided;
             q = std::max (0.0f, q);
-            q = std::min (highest, q);
+            q = std::min (top, q);
             clamped = q;
 
             // The weight is the fraction of q itself, not of K: with three or more
             // curves the blend jumps where q crosses a multiple of 1 / H. Neither is
             // negative, so truncation is their floor. Just below the top, k + 1
             // rounds up to the count of curves: the last curve is the upper one then.
-            const float k = highest * q;
+            const float k = top * q;
             const int lower = static_cast<int> (k);
             const float floorK = static_cast<float> (lower);
-            const int upper = floorK < highest ? std::min (static_cast<int> (k + 1.0f), set.lastIndex) : lower;
+            const int upper = floorK < top ? std::min (static_cast<int> (k + 1.0f), set.lastIndex) : lower;
 
             const float w = q - static_cast<float> (static_cast<int> (q));
             lowerWeight = 1.0f - w;

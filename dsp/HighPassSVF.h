@@ -12,8 +12,7 @@ class HighPassSVF
 {
 public:
     explicit HighPassSVF (float newSampleRate) noexcept
-        : sampleRate (newSampleRate),
-          piOverSampleRate (static_cast<float> (3.141592653589793 / static_cast<double> (newSampleRate)))
+        : piOverSampleRate (static_cast<float> (3.141592653589793 / static_cast<double> (newSampleRate)))
     {
     }
 
@@ -122,7 +121,6 @@ private:
         denominator = 1.0 + g * damping + g * g;
     }
 
-    float sampleRate;
     float piOverSampleRate;
     double s1 = 0.0, s2 = 0.0;
 

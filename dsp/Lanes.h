@@ -9,6 +9,13 @@
 #define LANES_WIDE __attribute__ ((target ("avx2")))
 #define LANES_INLINE __attribute__ ((always_inline)) inline
 
+// Before a loop whose arrays never overlap, so that the compiler vectorises it without checks.
+#if defined (__clang__)
+ #define LANES_NO_OVERLAP _Pragma ("clang loop vectorize(assume_safety)")
+#else
+ #define LANES_NO_OVERLAP _Pragma ("GCC ivdep")
+#endif
+
 namespace Lanes
 {
     using Float2 = float __attribute__ ((vector_size (8)));

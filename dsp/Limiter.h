@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -133,14 +135,14 @@ private:
             const float* x = input + done;
             float* out = output + done;
 
-            #pragma GCC ivdep
+            LANES_NO_OVERLAP
             for (int i = 0; i < firstWrites; ++i)
             {
                 delayLine[ringPos + i] = x[i];
                 out[i] = y[i];
             }
 
-            #pragma GCC ivdep
+            LANES_NO_OVERLAP
             for (int i = firstWrites; i < m; ++i)
             {
                 delayLine[i - firstWrites] = x[i];

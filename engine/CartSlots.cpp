@@ -6,6 +6,7 @@
 #include "engine/WobblecrankAudioProcessor.h"
 
 #include "dsp/CrossoverLR.h"
+#include "dsp/Lanes.h"
 #include "dsp/VectorOps.h"
 
 namespace
@@ -36,7 +37,7 @@ namespace
         const float wetLo = wet[0], wetMid = wet[1], wetHi = wet[2];
         const float bypassLoGain = bypass[0], bypassMidGain = bypass[1], bypassHiGain = bypass[2];
 
-        #pragma GCC ivdep
+        LANES_NO_OVERLAP
         for (int i = 0; i < n; ++i)
         {
             bypassLo[i] = lo[i] * bypassLoGain;
@@ -50,7 +51,7 @@ namespace
 
         const float muteLo = mute[0], muteMid = mute[1], muteHi = mute[2];
 
-        #pragma GCC ivdep
+        LANES_NO_OVERLAP
         for (int i = 0; i < n; ++i)
             bus[i] += lo[i] * muteLo + mid[i] * muteMid + hi[i] * muteHi;
     }
