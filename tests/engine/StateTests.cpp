@@ -42,8 +42,12 @@ TEST (PluginStateRecord, DefaultRecord)
     EXPECT_EQ (readAt<float> (bytes, 20), 15000.0f);
 
     for (size_t i = 6; i < 184; ++i)
+    {
         if (i < 20 || i >= 24)
+        {
             EXPECT_EQ (bytes[i], 0) << "byte " << i;
+        }
+    }
 }
 
 TEST (PluginStateRecord, FieldsSitAtTheirOffsets)

@@ -357,7 +357,9 @@ TEST (SkinDocuments, HelpHoldsTheSixtyOneEntriesWithTheirTitlesAndOptions)
         EXPECT_EQ (e, expectedEntry) << row.key;
 
         if (e.contains ("places"))
+        {
             EXPECT_TRUE (e["places"].is_number_integer()) << row.key;
+        }
     }
 }
 
