@@ -39,12 +39,11 @@ namespace
         explicit ToneAndHumFilters (float fs)
             : piOverSampleRate (static_cast<float> (3.141592653589793 / static_cast<double> (fs)))
         {
-            // The high-pass filter's coefficients at 60 Hz with damping 1.
-            constexpr double maxW = 0.49 * 3.141592653589793;
-            const double humG = HighPassSVF::approximateTan (std::min (static_cast<double> (piOverSampleRate) * 60.0, maxW));
-            g[1] = humG;
-            gPlusDamping[1] = humG + 1.0;
-            denominator[1] = 1.0 + humG * 1.0 + humG * humG;
+            // The high-pass filter's own coefficients at 60 Hz with damping 1.
+            const auto hum = HighPassSVF (fs).coefficientsFor (60.0, 1.0);
+            g[1] = hum.g;
+            gPlusDamping[1] = hum.gPlusDamping;
+            denominator[1] = hum.denominator;
         }
 
         // The tone filter's low-pass of x at cutoffHz, and the hum filter's high-pass of pinkNoise.

@@ -102,6 +102,19 @@ public:
         Lanes::Double2 s1, s2, g, gPlusDamping, denominator;
     };
 
+    // The coefficients process uses at this cutoff and damping, for kernels that run
+    // the filter in vector lanes of their own.
+    struct Coefficients
+    {
+        double g, gPlusDamping, denominator;
+    };
+
+    Coefficients coefficientsFor (double cutoffHz, double damping) noexcept
+    {
+        updateCoefficients (cutoffHz, damping);
+        return { g, gPlusDamping, denominator };
+    }
+
     // tan (w) for 0 <= w < pi / 2, cheaper than the library call.
     static double approximateTan (double w) noexcept
     {
