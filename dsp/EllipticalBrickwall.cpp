@@ -1,3 +1,6 @@
+// The wide build's helpers are all inlined into it, so no 256-bit vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dsp/EllipticalBrickwall.h"
 
 #include "dsp/Lanes.h"
@@ -6,8 +9,6 @@
 #include <array>
 #include <complex>
 
-// The wide build's helpers are all inlined into it, so no 256-bit vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -425,8 +426,8 @@ namespace
         template <bool everyOneBusy>
         LANES_INLINE void advance (Vector x, Vector y, int step, int start, int end) noexcept
         {
-            const Vector s2New = flushTiny (((x * b2 * c - x * b1 + a1c * y) * t - h * s1 + m * s2) / r);
-            const Vector s1New = flushTiny (m * s1 / r - (x * b2 - y * a2) * o);
+            const Vector s2New = Lanes::flushTiny (((x * b2 * c - x * b1 + a1c * y) * t - h * s1 + m * s2) / r);
+            const Vector s1New = Lanes::flushTiny (m * s1 / r - (x * b2 - y * a2) * o);
 
             if (everyOneBusy)
             {
@@ -446,12 +447,6 @@ namespace
         LANES_INLINE static Vector rounded (Vector y) noexcept
         {
             return __builtin_convertvector (__builtin_convertvector (y, typename Rounding<Vector>::Float), Vector);
-        }
-
-        LANES_INLINE static Vector flushTiny (Vector s) noexcept
-        {
-            const auto tiny = (s > -1.0e-240) & (s < 1.0e-240);
-            return tiny ? Vector {} : s;
         }
     };
 

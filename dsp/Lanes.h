@@ -50,10 +50,12 @@ namespace Lanes
         return wideVectors;
     }
 
-    // Values this close to 0 become +0, as the filters' scalar flushTiny does.
-    inline Double2 flushTiny (Double2 s) noexcept
+    // Values this close to 0 become +0, as the filters' scalar flushTiny does; for
+    // vectors of doubles of any width.
+    template <typename Vector>
+    LANES_INLINE Vector flushTiny (Vector s) noexcept
     {
         const auto tiny = (s > -1.0e-240) & (s < 1.0e-240);
-        return tiny ? Double2 {} : s;
+        return tiny ? Vector {} : s;
     }
 }
