@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WatchedFile.h"
+#include "util/WatchedFile.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "presets/MultiPresetList.h"
 #include "presets/PresetRecord.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Signals.h"
+#include "util/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

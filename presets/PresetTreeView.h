@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/LookAndFeel_Grelkmoor.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

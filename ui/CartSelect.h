@@ -2,7 +2,7 @@
 
 #include "engine/CartCache.h"
 #include "ui/SelectableCart.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "carts/HardCart.h"
 #include "ui/DynamicallyDrawnKnob.h"
 #include "ui/GrelkImageButton.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 #include "ui/TextureSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WatchedFile.h"
+#include "util/WatchedFile.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/InstanceStorage.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 #include "ui/ToolTip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

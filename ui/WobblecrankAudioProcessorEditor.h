@@ -9,7 +9,7 @@
 #include "ui/HelpPanel.h"
 #include "ui/Layout.h"
 #include "ui/LookAndFeel_Grelkmoor.h"
-#include "ui/Signals.h"
+#include "util/Signals.h"
 #include "ui/TextureKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

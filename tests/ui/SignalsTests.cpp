@@ -1,7 +1,7 @@
 // The signal/slot library: call order, lifetimes of either side, and receivers that
 // disappear while a signal is being emitted (meaningful under AddressSanitizer).
 
-#include "ui/Signals.h"
+#include "util/Signals.h"
 
 #include <gtest/gtest.h>
 
