@@ -131,11 +131,11 @@ TEST (HostShell, ListsTheFortyOneParametersInHostOrder)
     const auto expected = expectedParameters();
     ASSERT_EQ (params.size(), (int) expected.size());
 
-    // JUCE's LV2 host lists parameters by URI and does not read their defaults, and
-    // JUCE 7.0.5's LV2 client writes choice scale points at normalised values; what LV2
-    // hosts see (order, defaults, choice labels) is checked in the bundle's description.
+    // JUCE's LV2 host lists parameters by URI and does not read their defaults; what LV2
+    // hosts see (order, defaults) is checked in the bundle's description. Its choice texts
+    // come from the bundle's scale points, so that writing a choice's index reads its label.
     const bool keepsOrder = host::currentFormat() != "LV2";
-    const bool mapsChoices = host::currentFormat() != "LV2";
+    const bool mapsChoices = true;
     const bool reportsDefaults = host::currentFormat() == "VST3";
     juce::StringArray seen;
 
@@ -200,13 +200,36 @@ TEST (HostShell, LV2DescriptionListsParametersInHostOrderWithRangesAndDefaults)
         EXPECT_FLOAT_EQ (number ("lv2:minimum"), e.min);
         EXPECT_FLOAT_EQ (number ("lv2:maximum"), e.max);
 
+        // Every scale point at its plain value, the one a host writes back when the point
+        // is chosen from a menu: the label of choice k at k.
         int labelFrom = 0;
-        for (const auto& choice : e.choices)
+        for (int k = 0; k < e.choices.size(); ++k)
         {
-            labelFrom = block.indexOf (labelFrom, "rdfs:label \"" + choice + "\"");
-            EXPECT_GE (labelFrom, 0) << choice;
+            labelFrom = block.indexOf (labelFrom, "rdfs:label \"" + e.choices[k] + "\"");
+            ASSERT_GE (labelFrom, 0) << e.choices[k];
+            EXPECT_TRUE (block.substring (labelFrom).upToFirstOccurrenceOf ("]", false, false)
+                             .contains ("rdf:value " + juce::String (k) + " ;"))
+                << e.choices[k] << " is not at " << k;
+            ++labelFrom;
+        }
+
+        // Switches too: their points run from the minimum in steps of 1.
+        juce::StringArray values;
+        for (int at = block.indexOf ("rdf:value "); at >= 0; at = block.indexOf (at + 1, "rdf:value "))
+            values.add (block.substring (at + 10).upToFirstOccurrenceOf (" ", false, false).trim());
+
+        const bool discrete = ! e.choices.isEmpty() || e.max - e.min == 1.0f;
+        if (discrete)
+        {
+            ASSERT_EQ (values.size(), (int) (e.max - e.min) + 1);
+            for (int k = 0; k < values.size(); ++k)
+                EXPECT_EQ (values[k], juce::String ((int) e.min + k)) << "scale point " << k;
         }
     }
+
+    // The point a musician picks most often by name.
+    const auto select = ttl.fromFirstOccurrenceOf ("rdfs:label \"Cart 1 Select\"", false, false);
+    EXPECT_TRUE (select.fromFirstOccurrenceOf ("rdfs:label \"DISCHARGE\" ;", false, false).trimStart().startsWith ("rdf:value 1 ;"));
 }
 
 TEST (HostShell, AcceptsMatchingMonoAndStereoLayoutsOnly)
