@@ -100,3 +100,25 @@ TEST (PitchDetectZC, CountStopsJustAboveTheLongestPeriodUnderDC)
     EXPECT_EQ (detector.processSample (-1.0f), 2400.0f);
     EXPECT_EQ (detector.getCount(), 0);
 }
+
+TEST (PitchDetectZC, MinimumPeriodIsTheRateOverTheHighestFrequency)
+{
+    // (int) (96000 / 10000) = 9: a spacing of 9 is accepted, one of 8 only every second
+    // time (16). At 44.1 kHz with 10 Hz .. 3000 Hz: 14 and 4410.
+    struct Case { float rate, low, high; int halfPeriod; float period; };
+    const Case cases[] {
+        { 96000.0f, 20.0f, 10000.0f, 9, 9.0f },   { 96000.0f, 20.0f, 10000.0f, 8, 16.0f },
+        { 44100.0f, 10.0f, 3000.0f, 14, 14.0f },  { 44100.0f, 10.0f, 3000.0f, 13, 26.0f },
+        { 44100.0f, 10.0f, 3000.0f, 5000, 4410.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PitchDetectZC detector (c.rate, c.low, c.high);
+        EXPECT_EQ (feedSquare (detector, c.halfPeriod, 10 * c.halfPeriod + 20000), c.period) << c.rate << ", " << c.halfPeriod;
+    }
+
+    PitchDetectZC detector (44100.0f, 10.0f, 3000.0f);
+    EXPECT_EQ (detector.getPeriod(), 4410.0f);
+    EXPECT_EQ (detector.getFrequency(), 20.0f);
+}
