@@ -155,3 +155,32 @@ TEST (Blaster, ViscosityCrossfadesToTheSubOctaveAndGlides)
     const double level = 1.1 * curve (0.5 + settledShare * (s - 0.5));
     EXPECT_NEAR (samplesToReach (out, settle, level, s > 0.5), glideSteps (48000.0), 1);
 }
+
+TEST (Blaster, SubOctaveCarriesTheWowEchoes)
+{
+    // C = 1: the output is the wow delay's: half the sub-octave plus a quarter from each
+    // line. Soon after a 10 ms burst the divider gives a constant (half its held offset;
+    // its Hilbert filter rings on for a little while), so the output keeps changing only
+    // while the lines still play the burst back: line 2 ends its echo 517 samples later.
+    auto cart = makePrepared<Blaster> (48000.0f, { 0, 0, 1 });
+    auto in = sine (2400, 1000.0, 48000.0, 0.5);
+    std::fill (in.begin() + 480, in.end(), 0.0f);
+    const auto out = run (*cart, in);
+
+    int lastChange = 0;
+    for (int i = 481; i < 2400; ++i)
+        if (out[(size_t) i] != out[(size_t) i - 1])
+            lastChange = i;
+
+    EXPECT_GE (lastChange, 480 + 517);
+    EXPECT_LE (lastChange, 480 + 517 + 100);
+
+    // Within the echo the output moves by about as much as the burst itself.
+    float lowest = out[600], highest = out[600];
+    for (size_t i = 600; i < 990; ++i)
+    {
+        lowest = std::min (lowest, out[i]);
+        highest = std::max (highest, out[i]);
+    }
+    EXPECT_GT (highest - lowest, 0.2f);
+}

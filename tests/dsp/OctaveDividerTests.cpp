@@ -190,3 +190,13 @@ TEST (OctaveDivider, RisingToggleCapturesTheInputFallingItsMagnitude)
     EXPECT_GT (risingNegative, 20);
     EXPECT_GT (fallingNegative, 20);
 }
+
+TEST (OctaveDivider, QuietFirstSampleTogglesAtOnce)
+{
+    // The comparator's previous value starts high, so a first sample below the threshold
+    // is a falling edge: the toggle rises, capturing that sample.
+    OctaveDivider quiet (48000.0f);
+    quiet.process (0.01f);
+    EXPECT_TRUE (quiet.toggle);
+    EXPECT_EQ (quiet.offset, 0.01f);
+}

@@ -122,3 +122,20 @@ TEST (PitchDetectZC, MinimumPeriodIsTheRateOverTheHighestFrequency)
     EXPECT_EQ (detector.getPeriod(), 4410.0f);
     EXPECT_EQ (detector.getFrequency(), 20.0f);
 }
+
+TEST (PitchDetectZC, ZeroCountsAsNonNegative)
+{
+    // Cycles of 10 x 0.5, 30 x 0, 10 x -0.5: the sign changes 40 samples after the
+    // positive run starts (into the negative run) and 10 samples after that. Ending on
+    // a negative run leaves the 40-sample spacing; were zero negative it would be 10.
+    PitchDetectZC detector (48000.0f, 20.0f, 10000.0f);
+    float period = 0.0f;
+
+    for (int i = 0; i < 50 * 20; ++i)
+    {
+        const int phase = i % 50;
+        period = detector.processSample (phase < 10 ? 0.5f : (phase < 40 ? 0.0f : -0.5f));
+    }
+
+    EXPECT_EQ (period, 40.0f);
+}

@@ -56,17 +56,18 @@ TEST (WowDelay, ImpulseAtTheStartOfTheSweep)
 
 TEST (WowDelay, SweptDelayBeyondTheBufferWrapsToAShortDelay)
 {
-    // Half-way through the sweep line 1 asks for base + depth = 703 samples of a
-    // 638-sample buffer: it reads 65 samples back.
+    // Half a period of the 0.20225425 Hz sweep after the start, line 1 asks for
+    // base + depth = 703 samples of a 638-sample buffer: it reads 65 samples back.
     const float rate = 48000.0f;
     WowDelay wow (1, rate);
-    const int top = (int) std::lround (0.5 / wow.lines[0][0]->phaseIncrement);
+    const int top = (int) (0.5 * rate / 0.20225425);
 
     std::vector<float> out;
     for (int i = 0; i < top + 1000; ++i)
         out.push_back (wow.process (i == top ? 1.0f : 0.0f, 0));
 
     EXPECT_EQ (out[(size_t) top], 0.5f);
+    EXPECT_NEAR (out[(size_t) top + 65], 0.25f, 0.01f);
     EXPECT_NEAR (out[(size_t) top + 64] + out[(size_t) top + 65] + out[(size_t) top + 66], 0.25f, 1.0e-4f);
     EXPECT_EQ (out[(size_t) top + 517], 0.25f);
 }
@@ -161,18 +162,4 @@ TEST (WowDelay, SweptLineArrivalFollowsTheSweepAndItsGlide)
             }
         }
     }
-}
-
-TEST (WowDelay, SweepReachesItsTopHalfAPeriodIn)
-{
-    // Half a period of 0.20225425 Hz after the start the delay is base + depth, 703
-    // samples at 48 kHz, which wraps round a 638-sample buffer to 65.
-    const double top = 0.5 * 48000.0 / sweepHz;
-    WowDelay wow (1, 48000.0f);
-    const auto out = impulseResponse (wow, (int) top, (int) top + 600);
-    const int at = (int) top;
-
-    EXPECT_EQ (out[(size_t) at], 0.5f);
-    EXPECT_NEAR (out[(size_t) at + 65], 0.25f, 0.01f);
-    EXPECT_NEAR (out[(size_t) at + 64] + out[(size_t) at + 65] + out[(size_t) at + 66], 0.25f, 1.0e-4f);
 }
