@@ -208,6 +208,12 @@ TEST (Supervoid, EnvelopeAndDilationGlides)
         EXPECT_NEAR (samplesToReach (e, 0, std::sqrt (0.5 * settledShare), true), 960, 1);
     }
 
+    // Half DILATION adds half the settled level.
+    {
+        auto cart = makePrepared<Supervoid> (48000.0f, { 0, 0, 0.5f });
+        EXPECT_NEAR (added (run (*cart, constant (20000, 0.5f))).back(), 0.5 * std::sqrt (0.5), 1.0e-5);
+    }
+
     // C 0 -> 1 once e has settled at 0.5 sqrt 2: the amount glides over (int) (fs * 0.02) = 960.
     {
         auto cart = makePrepared<Supervoid> (48000.0f, { 0, 0, 0 });
