@@ -184,3 +184,18 @@ TEST (Blaster, SubOctaveCarriesTheWowEchoes)
     }
     EXPECT_GT (highest - lowest, 0.2f);
 }
+
+TEST (Blaster, ViscosityIsTheShareOfTheSubOctave)
+{
+    // A fresh divider's first comparator reading is low (chain B's first output is the
+    // input times the product of its coefficients, about 0.087), so the toggle rises at
+    // once and captures the input as the offset: the first sub-octave sample is
+    // 0.5 (-x + x) = 0, and the wow lines still read silence. The first output is
+    // therefore 1.1 f ((1 - C) x) with A = 0, B = 0.
+    for (const float c : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+        for (const float x : { 0.5f, -0.6f, 0.3f })
+        {
+            auto cart = makePrepared<Blaster> (48000.0f, { 0, 0, c });
+            EXPECT_NEAR (run (*cart, constant (1, x))[0], 1.1 * curve ((1.0 - c) * x), 2.0e-6) << "C " << c << ", x " << x;
+        }
+}
