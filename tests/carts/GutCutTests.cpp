@@ -78,7 +78,7 @@ TEST (GutCut, FoldAmountMirrorsAboutTheThresholds)
     // A fresh cart takes its fold target at once. B = 0, C = 0: the first processed sample
     // of a step is the step itself, so output[0] = -10 x + 11 mirror (x).
     struct Case { float a; double c; };
-    const Case cases[] { { 0.0f, 0.0 }, { 0.25f, 1.5 }, { 0.5f, 3.0 }, { 1.0f, 6.0 } };
+    const Case cases[] { { 0.0f, 0.0 }, { 0.25f, 1.5 }, { 0.5f, 3.0 }, { 1.0f, 6.0 }, { 0.1f, 0.6 }, { 0.7f, 4.2 } };
 
     for (const auto& c : cases)
     {

@@ -130,6 +130,7 @@ TEST (Supervoid, FlipSpacingFollowsTheRateAndTheDetectorsLimits)
         { 48000.0f, 0.0f, 0, 0.0 },  { 44100.0f, 0.0f, 0, 0.0 },  { 96000.0f, 0.0f, 0, 0.0 },
         { 48000.0f, 1.0f, 0, 2400.0 }, { 44100.0f, 1.0f, 0, 2205.0 },
         { 96000.0f, 1.0f, 9, 9.0 },  { 96000.0f, 1.0f, 8, 16.0 }, { 96000.0f, 0.5f, 20, 20.0 },
+        { 50000.0f, 0.0f, 0, 0.0 },  // a whole flip length (10): the counter must exceed it
     };
 
     for (const auto& c : cases)
