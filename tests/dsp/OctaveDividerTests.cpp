@@ -158,6 +158,11 @@ TEST (OctaveDivider, LevelsThatTruncateTo1024KeepTheComparator)
     EXPECT_EQ (toggleChanges (divider, approach (0.0f, 0.06253f)), 0);
     EXPECT_EQ (toggleChanges (divider, approach (0.06253f, 0.0f)), 0);
 
+    // Falling from above to a level just below the band (0.0615, 1007.6) does toggle.
+    EXPECT_EQ (toggleChanges (divider, approach (0.0f, 0.1f)), 0);
+    EXPECT_EQ (toggleChanges (divider, approach (0.1f, 0.0615f)), 1);
+    EXPECT_EQ (toggleChanges (divider, approach (0.0615f, 0.0f)), 0);
+
     // A level above the band does raise it: the fall that follows toggles.
     EXPECT_EQ (toggleChanges (divider, approach (0.0f, 0.0626f)), 0);
     EXPECT_EQ (toggleChanges (divider, approach (0.0626f, 0.0f)), 1);
@@ -199,4 +204,29 @@ TEST (OctaveDivider, QuietFirstSampleTogglesAtOnce)
     quiet.process (0.01f);
     EXPECT_TRUE (quiet.toggle);
     EXPECT_EQ (quiet.offset, 0.01f);
+}
+
+TEST (OctaveDivider, CapturedOffsetLivesExactlyItsLifetime)
+{
+    // After a tone the input settles on 0.01, below the threshold: the last toggle (the
+    // Hilbert filter rings on briefly) captures 0.01, which is held for 9600 samples
+    // (200 ms at 48 kHz) counting the toggle's own, then dropped.
+    OctaveDivider divider (48000.0f);
+    int lastChange = -1;
+    std::vector<float> offsets;
+
+    for (int i = 0; i < 30000; ++i)
+    {
+        const bool before = divider.toggle;
+        divider.process (i < 2000 ? sineAt (i, 440.0, 48000.0, 0.8) : 0.01f);
+        offsets.push_back (divider.offset);
+        if (divider.toggle != before)
+            lastChange = i;
+    }
+
+    ASSERT_GT (lastChange, 0);
+    ASSERT_LT (lastChange + 9600, 30000);
+    ASSERT_EQ (offsets[(size_t) lastChange], 0.01f);
+    EXPECT_EQ (offsets[(size_t) lastChange + 9599], 0.01f);
+    EXPECT_EQ (offsets[(size_t) lastChange + 9600], 0.0f);
 }

@@ -163,3 +163,19 @@ TEST (WowDelay, SweptLineArrivalFollowsTheSweepAndItsGlide)
         }
     }
 }
+
+TEST (WowDelay, BlocksGiveTheSameImpulseResponse)
+{
+    // The block path (the one the Blaster runs) against the same numbers: half dry, a
+    // quarter at line 2's 517 samples, a quarter split around line 1's 319.
+    WowDelay wow (1, 48000.0f);
+    std::vector<float> signal (1000, 0.0f);
+    signal[0] = 1.0f;
+
+    for (size_t start = 0; start < signal.size(); start += 16)
+        wow.processBlock ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start, 0);
+
+    EXPECT_EQ (signal[0], 0.5f);
+    EXPECT_EQ (signal[517], 0.25f);
+    EXPECT_NEAR (signal[319] + signal[320], 0.25f, 1.0e-4f);
+}
