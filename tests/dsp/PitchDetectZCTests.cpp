@@ -54,6 +54,7 @@ TEST (PitchDetectZC, SpacingLimits)
         { 3, 6.0f },        // each second crossing is too soon; the next one is 6 samples on
         { 2, 4.0f },
         { 100, 100.0f },
+        { 2399, 2399.0f },
         { 2400, 2400.0f },
         { 3000, 2400.0f },  // longer spacings report the maximum
     };
@@ -138,4 +139,12 @@ TEST (PitchDetectZC, ZeroCountsAsNonNegative)
     }
 
     EXPECT_EQ (period, 40.0f);
+}
+
+TEST (PitchDetectZC, NoPeriodMeansNoPitchAndTheLowestFrequency)
+{
+    // Built for a rate of 0 the detector's period out starts (and stays) at 0.
+    PitchDetectZC detector (0.0f, 20.0f, 10000.0f);
+    EXPECT_FALSE (detector.hasPitch());
+    EXPECT_EQ (detector.getFrequency(), 20.0f);
 }
