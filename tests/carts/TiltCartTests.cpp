@@ -1,4 +1,5 @@
 #include "carts/TiltCart.h"
+#include "CartMeasure.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,39 @@ TEST (TiltCart, LoopIsNeverShorterThanFourSamples)
         expected.push_back (start);
 
     EXPECT_EQ (starts, expected);
+}
+
+TEST (TiltCart, LoopLengthAndWarpFollowTheMacros)
+{
+    // From the second pass on: N = (int) ((1 + 299 B) / 1000 * fs / (1 + 15 C)), at
+    // least 4, and warp w = 0.51 + 0.47 A. Before the knee the read runs at 1 / (2 w)
+    // of the writer's speed, so a ramp read a quarter into the pass gives w.
+    struct Case { float rate; Macros m; };
+    const Case cases[] {
+        { 48000.0f, { 0.0f, 0.0f, 0.0f } },   { 48000.0f, { 0.5f, 1.0f, 0.0f } },
+        { 48000.0f, { 1.0f, 1.0f, 1.0f } },   { 48000.0f, { 0.25f, 1.0f, 0.5f } },
+        { 44100.0f, { 0.75f, 0.5f, 0.2f } },  { 96000.0f, { 1.0f, 0.3f, 0.0f } },
+        { 44100.0f, { 0.1f, 0.05f, 0.1f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const double time = 1.0 + 299.0 * c.m.b, divisor = 1.0 + 15.0 * c.m.c;
+        const int length = std::max (4, (int) (time / 1000.0 * c.rate / divisor));
+        const double warp = 0.51 + 0.47 * c.m.a;
+        const int first = (int) (c.rate * 0.1f);
+
+        auto cart = makePrepared<TiltCart> (c.rate, c.m);
+        const auto in = ramp ((size_t) (first + 2 * length + 10));
+        const auto out = run (*cart, in);
+        const auto starts = passStarts (out, in);
+
+        ASSERT_GE (starts.size(), 3u);
+        EXPECT_EQ (starts[1], first);
+        EXPECT_EQ (starts[2] - starts[1], length) << c.rate << " Hz, B " << c.m.b << ", C " << c.m.c;
+
+        const int p = length / 4;
+        const double r = out[(size_t) (first + p)] - (double) first;
+        EXPECT_NEAR (p / (2.0 * r), warp, 2.0e-3) << c.rate << " Hz, A " << c.m.a;
+    }
 }

@@ -54,6 +54,7 @@ TEST (PitchDetectZC, SpacingLimits)
         { 3, 6.0f },        // each second crossing is too soon; the next one is 6 samples on
         { 2, 4.0f },
         { 100, 100.0f },
+        { 2399, 2399.0f },
         { 2400, 2400.0f },
         { 3000, 2400.0f },  // longer spacings report the maximum
     };
@@ -99,4 +100,51 @@ TEST (PitchDetectZC, CountStopsJustAboveTheLongestPeriodUnderDC)
     // The next crossing still reports the longest period.
     EXPECT_EQ (detector.processSample (-1.0f), 2400.0f);
     EXPECT_EQ (detector.getCount(), 0);
+}
+
+TEST (PitchDetectZC, MinimumPeriodIsTheRateOverTheHighestFrequency)
+{
+    // (int) (96000 / 10000) = 9: a spacing of 9 is accepted, one of 8 only every second
+    // time (16). At 44.1 kHz with 10 Hz .. 3000 Hz: 14 and 4410.
+    struct Case { float rate, low, high; int halfPeriod; float period; };
+    const Case cases[] {
+        { 96000.0f, 20.0f, 10000.0f, 9, 9.0f },   { 96000.0f, 20.0f, 10000.0f, 8, 16.0f },
+        { 44100.0f, 10.0f, 3000.0f, 14, 14.0f },  { 44100.0f, 10.0f, 3000.0f, 13, 26.0f },
+        { 44100.0f, 10.0f, 3000.0f, 5000, 4410.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PitchDetectZC detector (c.rate, c.low, c.high);
+        EXPECT_EQ (feedSquare (detector, c.halfPeriod, 10 * c.halfPeriod + 20000), c.period) << c.rate << ", " << c.halfPeriod;
+    }
+
+    PitchDetectZC detector (44100.0f, 10.0f, 3000.0f);
+    EXPECT_EQ (detector.getPeriod(), 4410.0f);
+    EXPECT_EQ (detector.getFrequency(), 20.0f);
+}
+
+TEST (PitchDetectZC, ZeroCountsAsNonNegative)
+{
+    // Cycles of 10 x 0.5, 30 x 0, 10 x -0.5: the sign changes 40 samples after the
+    // positive run starts (into the negative run) and 10 samples after that. Ending on
+    // a negative run leaves the 40-sample spacing; were zero negative it would be 10.
+    PitchDetectZC detector (48000.0f, 20.0f, 10000.0f);
+    float period = 0.0f;
+
+    for (int i = 0; i < 50 * 20; ++i)
+    {
+        const int phase = i % 50;
+        period = detector.processSample (phase < 10 ? 0.5f : (phase < 40 ? 0.0f : -0.5f));
+    }
+
+    EXPECT_EQ (period, 40.0f);
+}
+
+TEST (PitchDetectZC, NoPeriodMeansNoPitchAndTheLowestFrequency)
+{
+    // Built for a rate of 0 the detector's period out starts (and stays) at 0.
+    PitchDetectZC detector (0.0f, 20.0f, 10000.0f);
+    EXPECT_FALSE (detector.hasPitch());
+    EXPECT_EQ (detector.getFrequency(), 20.0f);
 }

@@ -56,17 +56,18 @@ TEST (WowDelay, ImpulseAtTheStartOfTheSweep)
 
 TEST (WowDelay, SweptDelayBeyondTheBufferWrapsToAShortDelay)
 {
-    // Half-way through the sweep line 1 asks for base + depth = 703 samples of a
-    // 638-sample buffer: it reads 65 samples back.
+    // Half a period of the 0.20225425 Hz sweep after the start, line 1 asks for
+    // base + depth = 703 samples of a 638-sample buffer: it reads 65 samples back.
     const float rate = 48000.0f;
     WowDelay wow (1, rate);
-    const int top = (int) std::lround (0.5 / wow.lines[0][0]->phaseIncrement);
+    const int top = (int) (0.5 * rate / 0.20225425);
 
     std::vector<float> out;
     for (int i = 0; i < top + 1000; ++i)
         out.push_back (wow.process (i == top ? 1.0f : 0.0f, 0));
 
     EXPECT_EQ (out[(size_t) top], 0.5f);
+    EXPECT_NEAR (out[(size_t) top + 65], 0.25f, 0.01f);
     EXPECT_NEAR (out[(size_t) top + 64] + out[(size_t) top + 65] + out[(size_t) top + 66], 0.25f, 1.0e-4f);
     EXPECT_EQ (out[(size_t) top + 517], 0.25f);
 }
@@ -88,4 +89,93 @@ TEST (WowDelay, FiniteOverAWholeSweepAtEveryRate)
 
         EXPECT_LE (peak, 1.0f) << rate;
     }
+}
+
+namespace
+{
+    constexpr double sweepHz = 0.20225425;
+
+    // Line 1's delay at every sample from the start: the sweep base + depth (1 - cos) / 2
+    // read through a one-pole glide of (int) (rate * 0.003) samples that starts on it.
+    std::vector<double> sweptDelay (double rate, double base, double depth, int samples)
+    {
+        const double increment = 1.0 / (double) ((float) rate / (float) sweepHz);
+        const double c = 1.0 - std::exp (-1.0 / (double) (int) ((float) rate * 0.003f));
+        std::vector<double> d ((size_t) samples);
+        double phase = 0.0, current = 0.0;
+
+        for (int t = 0; t < samples; ++t)
+        {
+            const double target = (1.0 - (std::cos (phase * 2.0 * M_PI) + 1.0) * 0.5) * depth + base;
+            current = t == 0 ? target : current + c * (target - current);
+            d[(size_t) t] = current;
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
+        }
+
+        return d;
+    }
+
+    std::vector<float> impulseResponse (WowDelay& wow, int at, int samples)
+    {
+        std::vector<float> out;
+        for (int i = 0; i < samples; ++i)
+            out.push_back (wow.process (i == at ? 1.0f : 0.0f, 0));
+        return out;
+    }
+}
+
+TEST (WowDelay, SweptLineArrivalFollowsTheSweepAndItsGlide)
+{
+    // Impulses at several points of the sweep: line 1's quarter arrives split between
+    // the two samples around t0 + d, d being its delay there (the glide lags the
+    // moving sweep by about 0.73 samples at its steepest); line 2's quarter arrives
+    // at its fixed 517 (48 kHz) or 475 (44.1 kHz) samples.
+    // Near the top of the sweep the delay exceeds the 638 (586) sample buffer and the
+    // read wraps round to a short delay.
+    struct Case { float rate; double base, depth; int length, line2; };
+
+    for (const auto& c : { Case { 48000.0f, 319.0, 384.0, 638, 517 }, Case { 44100.0f, 293.0, 352.8, 586, 475 } })
+    {
+        const double period = c.rate / sweepHz;
+
+        for (const double share : { 0.1, 0.25, 0.4 })
+        {
+            const int t0 = (int) (share * period);
+            const auto d = sweptDelay (c.rate, c.base, c.depth, t0 + 800);
+            WowDelay wow (1, c.rate);
+            const auto out = impulseResponse (wow, t0, t0 + 800);
+
+            for (int t = t0 + 1; t < t0 + 800; ++t)
+            {
+                // Line 1 reads position t - d: the impulse's slot is its lower or upper neighbour.
+                const double p = t - std::fmod (d[(size_t) t], (double) c.length);
+                const double lower = std::floor (p), frac = p - lower;
+                double weight = 0.0;
+                if (lower == t0) weight += 1.0 - frac;
+                if (lower + 1.0 == t0) weight += frac;
+
+                const double expected = 0.25 * weight + (t == t0 + c.line2 ? 0.25 : 0.0);
+                // The glide runs in single precision: its delay drifts by about 0.002 samples.
+                ASSERT_NEAR (out[(size_t) t], expected, 1.5e-3) << c.rate << " Hz, sweep " << share << ", sample " << t;
+            }
+        }
+    }
+}
+
+TEST (WowDelay, BlocksGiveTheSameImpulseResponse)
+{
+    // The block path (the one the Blaster runs) against the same numbers: half dry, a
+    // quarter at line 2's 517 samples, a quarter split around line 1's 319.
+    WowDelay wow (1, 48000.0f);
+    std::vector<float> signal (1000, 0.0f);
+    signal[0] = 1.0f;
+
+    for (size_t start = 0; start < signal.size(); start += 16)
+        wow.processBlock ((int) std::min<size_t> (16, signal.size() - start), signal.data() + start, signal.data() + start, 0);
+
+    EXPECT_EQ (signal[0], 0.5f);
+    EXPECT_EQ (signal[517], 0.25f);
+    EXPECT_NEAR (signal[319] + signal[320], 0.25f, 1.0e-4f);
 }
