@@ -464,3 +464,24 @@ TEST (PresetFolderButton, TellsWhenTheFileBrowserCannotBeStarted)
         EXPECT_EQ (panel.failures, std::vector<std::string> { expected });
     }
 }
+
+TEST (PresetFailureMessages, AreShownInAWindowThatDoesNotWait)
+{
+    TemporaryHome home;
+    WobblecrankAudioProcessor processor;
+    PresetManager panel (&processor, 277, 664);
+    ASSERT_TRUE (writeFile (home.home / "Documents/Grelkmoor", "in the way"));
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto before = modal.getNumModalComponents();
+    panel.buttonClicked (&panel.getFolderAddButton());   // returns without an answer from the user
+
+    ASSERT_EQ (modal.getNumModalComponents(), before + 1);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Folder not shown");
+
+    alert->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (modal.getNumModalComponents(), before);
+}
