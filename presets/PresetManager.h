@@ -57,6 +57,7 @@ public:
 
     // Copies dropped preset files into User/Imported and dropped folders into User;
     // true when anything was copied (the drop is then not offered to anyone else).
+    // Presets and folders that could not be copied are reported together.
     bool importFiles (const juce::StringArray& files);
 
     void buttonClicked (juce::Button* button) override;
