@@ -25,7 +25,7 @@ namespace
     std::string embeddedText (const std::string& fileName)
     {
         const auto resource = getResource (fileName);
-        return std::string (resource.data, resource.size);
+        return std::string (resource.data, (size_t) resource.size);
     }
 
     // The document with blanks before its closing brace, to the given size in bytes.
