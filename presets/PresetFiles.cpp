@@ -1,7 +1,10 @@
 #include "presets/PresetFiles.h"
 
+#include "util/DocumentFile.h"
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace
@@ -31,28 +34,82 @@ namespace
         return rawA < rawB; // only names that differ in case tie; keep their order fixed
     }
 
+    fs::path pathOf (const juce::File& file)
+    {
+        return fs::path (file.getFullPathName().toStdString());
+    }
+
+    // Renaming a new file over the target would ignore the target's mode, so a file that
+    // cannot be written is refused first. Root may write any file, so the mode bits count
+    // as well: a file without any write bit is read-only for everybody.
+    juce::Result checkReplaceable (const juce::File& target, std::optional<fs::perms>& keptMode)
+    {
+        std::error_code error;
+        const auto status = fs::symlink_status (pathOf (target), error);
+
+        if (error || ! fs::exists (status))
+            return juce::Result::ok();
+
+        if (! fs::is_regular_file (status))
+            return juce::Result::fail ("it is not a plain file");
+
+        constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+        if ((status.permissions() & anyWrite) == fs::perms::none || ! target.hasWriteAccess())
+            return juce::Result::fail ("the file is read-only");
+
+        keptMode = status.permissions();
+        return juce::Result::ok();
+    }
+
+    juce::Result failure (const juce::Result& status, const char* otherwise)
+    {
+        return juce::Result::fail (status.failed() && status.getErrorMessage().isNotEmpty() ? status.getErrorMessage()
+                                                                                            : juce::String (otherwise));
+    }
+
     // Writes through a hidden temporary file beside the target and checks the bytes that
     // reached the disk before moving it into place. The temporary file does not end in the
     // preset extension, so one left behind by a crash is never listed as a preset.
     template <typename Writer>
-    bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, Writer&& write)
+    juce::Result writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, Writer&& write)
     {
+        std::optional<fs::perms> keptMode;
+
+        if (auto refused = checkReplaceable (target, keptMode); refused.failed())
+            return refused;
+
         const auto folder = target.getParentDirectory();
         juce::TemporaryFile temp (target, folder.getNonexistentChildFile ("." + target.getFileName() + "_temp", ".part", false));
 
         {
             juce::FileOutputStream out (temp.getFile());
 
-            if (out.failedToOpen() || ! write (out))
-                return false;
+            if (out.failedToOpen())
+                return failure (out.getStatus(), "the file could not be created");
+
+            if (! write (out))
+                return failure (out.getStatus(), "the file could not be written");
 
             out.flush();
 
             if (out.getStatus().failed())
-                return false;
+                return failure (out.getStatus(), "the file could not be written");
         }
 
-        return temp.getFile().getSize() == expectedSize && temp.overwriteTargetFileWithTemporary();
+        if (temp.getFile().getSize() != expectedSize)
+            return juce::Result::fail ("the file was not written completely");
+
+        if (keptMode)
+        {
+            std::error_code ignored;
+            fs::permissions (pathOf (temp.getFile()), *keptMode, ignored);
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("the file could not be moved into place");
+
+        return juce::Result::ok();
     }
 
     bool isSameFile (const juce::File& a, const juce::File& b)
@@ -150,15 +207,10 @@ juce::File canonicalFile (const juce::File& file)
 
 std::string readPlainFile (const juce::File& file)
 {
-    juce::MemoryBlock data;
-
-    if (! isPlainFile (file) || ! file.loadFileAsData (data) || data.isEmpty())
-        return {};
-
-    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    return DocumentFile::read (pathOf (file), DocumentFile::Links::refuse).value_or (std::string());
 }
 
-bool replaceFileContent (const juce::File& target, const std::string& content)
+juce::Result replaceFileContent (const juce::File& target, const std::string& content)
 {
     return writeThroughTemporary (target, (juce::int64) content.size(), [&content] (juce::FileOutputStream& out)
     {
@@ -166,15 +218,15 @@ bool replaceFileContent (const juce::File& target, const std::string& content)
     });
 }
 
-bool copyFileSafely (const juce::File& source, const juce::File& target)
+juce::Result copyFileSafely (const juce::File& source, const juce::File& target)
 {
     if (isSameFile (source, target))
-        return true;
+        return juce::Result::ok();
 
     juce::FileInputStream in (source);
 
     if (! in.openedOk())
-        return false;
+        return failure (in.getStatus(), "it could not be read");
 
     const auto size = in.getTotalLength();
 
@@ -184,10 +236,16 @@ bool copyFileSafely (const juce::File& source, const juce::File& target)
     });
 }
 
-bool copyFolder (const juce::File& source, const juce::File& target)
+juce::Result copyFolder (const juce::File& source, const juce::File& target)
 {
-    if (! source.isDirectory() || isLink (target) || ! target.createDirectory())
-        return false;
+    if (! source.isDirectory())
+        return juce::Result::fail ("\"" + source.getFullPathName() + "\" is not a folder");
+
+    if (isLink (target))
+        return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a link");
+
+    if (const auto created = target.createDirectory(); created.failed())
+        return juce::Result::fail ("the folder \"" + target.getFullPathName() + "\" could not be created: " + created.getErrorMessage());
 
     for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
@@ -197,15 +255,19 @@ bool copyFolder (const juce::File& source, const juce::File& target)
 
         if (isPlainFolder (child))
         {
-            if (! copyFolder (child, copy))
-                return false;
+            if (auto result = copyFolder (child, copy); result.failed())
+                return result;
         }
         else if (isPlainFile (child))
         {
-            if (! copyFileSafely (child, copy))
-                return false;
+            // A preset too big to be one is never listed: it is not worth copying.
+            if (hasPresetExtension (child) && ! DocumentFile::isReadable (pathOf (child), DocumentFile::Links::refuse))
+                continue;
+
+            if (auto result = copyFileSafely (child, copy); result.failed())
+                return juce::Result::fail ("\"" + copy.getFullPathName() + "\" could not be written: " + result.getErrorMessage());
         }
     }
 
-    return true;
+    return juce::Result::ok();
 }

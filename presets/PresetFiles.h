@@ -35,14 +35,17 @@ bool containsPresetFiles (const juce::File& folder);
 // The file with every link in its path resolved, and "." and ".." removed.
 juce::File canonicalFile (const juce::File& file);
 
-// The whole content of a plain file; empty when it cannot be read.
+// The whole content of a plain file of at most 1 MB; empty when it is not one or cannot
+// be read.
 std::string readPlainFile (const juce::File& file);
 
-// Both write a temporary file beside the target and then move it into place, so a
-// failure (a full disk, a source that cannot be read) leaves an existing target as it was.
-bool replaceFileContent (const juce::File& target, const std::string& content);
-bool copyFileSafely (const juce::File& source, const juce::File& target);
+// Both write a temporary file beside the target, check its size and then move it into
+// place, so a failure (a full disk, a source that cannot be read) leaves an existing
+// target as it was. A target that cannot be written (read-only, not a plain file) is
+// refused. A failure carries a short reason for the user.
+juce::Result replaceFileContent (const juce::File& target, const std::string& content);
+juce::Result copyFileSafely (const juce::File& source, const juce::File& target);
 
 // Copies a folder's plain files and sub-folders into target, overwriting files of the
-// same names; stops at the first failure.
-bool copyFolder (const juce::File& source, const juce::File& target);
+// same names and leaving out preset files above 1 MB; stops at the first failure.
+juce::Result copyFolder (const juce::File& source, const juce::File& target);

@@ -33,7 +33,80 @@ namespace
     {
         return presetsRoot.getChildFile (treeIndex == userTreeIndex ? "User" : "Factory");
     }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "\"" + text + "\"";
+    }
+
+    juce::String withFullStop (const juce::String& text)
+    {
+        return text.endsWithChar ('.') ? text : text + ".";
+    }
+
+    // The reason why a folder is missing: it is created again, which fails the same way.
+    juce::Result folderStatus (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            return juce::Result::ok();
+
+        if (const auto created = folder.createDirectory(); created.failed())
+            return created;
+
+        return folder.isDirectory() ? juce::Result::ok() : juce::Result::fail ("it is not a folder");
+    }
+
+    juce::String folderFailure (const juce::File& folder, const juce::Result& status)
+    {
+        return withFullStop ("The folder " + quoted (folder.getFullPathName()) + " could not be created: " + status.getErrorMessage());
+    }
 }
+
+// Shows a folder in the desktop's file browser and tells when that failed. On Linux JUCE
+// hands the folder to a shell in the background and never learns whether any browser
+// started, so the opener is run here and its exit code watched.
+class PresetManager::FolderOpener : private juce::Timer
+{
+public:
+    explicit FolderOpener (std::function<void()> onFailure) : failed (std::move (onFailure)) {}
+
+    bool open (const juce::File& folder)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (! process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+            return false;
+
+        ticksLeft = 100;
+        startTimer (100);
+        return true;
+       #else
+        folder.revealToUser();
+        return folder.isDirectory();
+       #endif
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (process.isRunning())
+        {
+            // Some openers wait for the browser they started: still running is success.
+            if (--ticksLeft <= 0)
+                stopTimer();
+
+            return;
+        }
+
+        stopTimer();
+
+        if (process.getExitCode() != 0)
+            failed();
+    }
+
+    std::function<void()> failed;
+    juce::ChildProcess process;
+    int ticksLeft = 0;
+};
 
 PresetManager::PresetManager (WobblecrankAudioProcessor* processorToUse, int, int)
     : processor (processorToUse)
@@ -96,30 +169,53 @@ juce::File PresetManager::getPresetsFolder()
 
 void PresetManager::installFactoryPresets (const juce::File& presetsRoot)
 {
+    installFactoryPresets (presetsRoot, [] (const juce::File& target, const std::string& content)
+    {
+        return replaceFileContent (target, content);
+    });
+}
+
+void PresetManager::installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile)
+{
     const auto factory = treeFolder (presetsRoot, factoryTreeIndex);
     const auto user = treeFolder (presetsRoot, userTreeIndex);
     factory.createDirectory();
     user.createDirectory();
 
-    const bool factoryIsEmpty = ! containsPresetFiles (factory);
     const bool userIsEmpty = ! containsPresetFiles (user);
-
-    if (! factoryIsEmpty && ! userIsEmpty)
-        return;
 
     juce::MemoryInputStream archiveData (BinaryData::factory_presets_zip, (size_t) BinaryData::factory_presets_zipSize, false);
     juce::ZipFile archive (archiveData);
 
-    constexpr auto keepExisting = juce::ZipFile::OverwriteFiles::no;
-    constexpr auto noLinks = juce::ZipFile::FollowSymlinks::no;
+    // A start that was cut short (a full disk, a crash) left files missing, empty or
+    // half written: each comes back whole, and one that reads as a preset stays as it is.
+    const auto unpack = [&archive, &writeFile] (int index, const juce::File& folder)
+    {
+        const auto* entry = archive.getEntry (index);
 
-    if (factoryIsEmpty)
-        for (int i = 0; i < archive.getNumEntries(); ++i)
-            archive.uncompressEntry (i, factory, keepExisting, noLinks);
+        if (entry == nullptr || entry->filename.isEmpty() || entry->filename.containsAnyOf ("/\\"))
+            return;
+
+        const auto target = folder.getChildFile (entry->filename);
+
+        if (readPresetDocument (readPlainFile (target)).has_value())
+            return;
+
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+        juce::MemoryBlock bytes;
+
+        if (stream == nullptr || stream->readIntoMemoryBlock (bytes) != (size_t) entry->uncompressedSize)
+            return;
+
+        writeFile (target, std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    };
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+        unpack (i, factory);
 
     if (userIsEmpty)
         if (const auto index = archive.getIndexOfFileName ("$$-default-$$.gmipreset"); index >= 0)
-            archive.uncompressEntry (index, user, keepExisting, noLinks);
+            unpack (index, user);
 }
 
 //==============================================================================
@@ -158,6 +254,22 @@ void PresetManager::refresh()
     list.factoryTree.restoreOpenness (list.factoryOpenCategories);
 
     viewport->setViewPosition (0, viewY);
+
+    // Only a panel that the user looks at explains why it lists nothing.
+    if (isVisible())
+        reportMissingFolders (root);
+}
+
+void PresetManager::reportMissingFolders (const juce::File& presetsRoot)
+{
+    for (const auto& folder : { presetsRoot, treeFolder (presetsRoot, userTreeIndex), treeFolder (presetsRoot, factoryTreeIndex) })
+    {
+        if (const auto status = folderStatus (folder); status.failed())
+        {
+            reportFailure ("Presets not listed", folderFailure (folder, status));
+            return;
+        }
+    }
 }
 
 void PresetManager::addPresetFolder (int treeIndex, const juce::File& folder, const juce::File& treeFolder, bool asCategory)
@@ -199,23 +311,32 @@ std::optional<PluginState> PresetManager::currentState() const
     return PluginState::fromBytes (block.getData(), block.getSize());
 }
 
-bool PresetManager::writeState (const std::string& path, const PluginState& state)
+juce::Result PresetManager::writeState (const std::string& path, const PluginState& state)
 {
     try
     {
         const auto fullPath = juce::String::fromUTF8 (path.c_str());
-        return juce::File::isAbsolutePath (fullPath) && replaceFileContent (juce::File (fullPath), presetDocumentText (state));
+
+        if (! juce::File::isAbsolutePath (fullPath))
+            return juce::Result::fail ("it is not a full path");
+
+        return replaceFileContent (juce::File (fullPath), presetDocumentText (state));
     }
     catch (...)
     {
-        return false;
+        return juce::Result::fail ("the preset document could not be built");
     }
+}
+
+juce::Result PresetManager::writeCurrentState (const std::string& path)
+{
+    const auto state = currentState();
+    return state.has_value() ? writeState (path, *state) : juce::Result::fail ("the plug-in gave no state");
 }
 
 bool PresetManager::writePreset (const std::string& path)
 {
-    const auto state = currentState();
-    return state.has_value() && writeState (path, *state);
+    return writeCurrentState (path).wasOk();
 }
 
 void PresetManager::loadPreset (std::string path)
@@ -238,8 +359,16 @@ void PresetManager::updatePresetToCurrent (std::string path)
 
     // One capture for file and cache, and a failed write changes neither: the panel
     // must not load a state that the file does not hold.
-    if (const auto state = currentState(); state && writeState (it->second.path, *state))
+    const auto state = currentState();
+    const auto written = state.has_value() ? writeState (it->second.path, *state)
+                                           : juce::Result::fail ("the plug-in gave no state");
+
+    if (written.wasOk())
         it->second.state = *state;
+    else
+        reportFailure ("Preset not updated",
+                       withFullStop (quoted (juce::File (juce::String::fromUTF8 (it->second.path.c_str())).getFileNameWithoutExtension())
+                                     + " could not be written: " + written.getErrorMessage()));
 }
 
 //==============================================================================
@@ -250,6 +379,7 @@ bool PresetManager::importFiles (const juce::StringArray& files)
 
     const auto user = getPresetsFolder().getChildFile ("User");
     bool taken = false;
+    juce::StringArray failures;
 
     for (const auto& path : files)
     {
@@ -259,11 +389,18 @@ bool PresetManager::importFiles (const juce::StringArray& files)
                 continue;
 
             const juce::File dropped (path);
+            std::optional<juce::Result> copied;
 
             if (dropped.isDirectory())
-                taken |= importFolder (dropped, user);
+                copied = importFolder (dropped, user);
             else if (hasPresetExtension (dropped))
-                taken |= importPresetFile (dropped, user);
+                copied = importPresetFile (dropped, user);
+
+            // Files that are not presets are not failures: they may be another taker's.
+            if (copied.has_value() && copied->wasOk())
+                taken = true;
+            else if (copied.has_value())
+                failures.add (withFullStop (quoted (dropped.getFileName()) + ": " + copied->getErrorMessage()));
         }
         catch (...)
         {
@@ -274,10 +411,13 @@ bool PresetManager::importFiles (const juce::StringArray& files)
     if (taken)
         refresh();
 
+    if (! failures.isEmpty())
+        reportFailure ("Import failed", failures.joinIntoString ("\n"));
+
     return taken;
 }
 
-bool PresetManager::importFolder (const juce::File& folder, const juce::File& user)
+juce::Result PresetManager::importFolder (const juce::File& folder, const juce::File& user)
 {
     const auto source = canonicalFile (folder);
     const auto userFolder = canonicalFile (user);
@@ -285,39 +425,77 @@ bool PresetManager::importFolder (const juce::File& folder, const juce::File& us
 
     // The User folder, anything that holds it (the presets folder, Documents, ...) and
     // a folder already in User would be copied into themselves.
-    if (source == userFolder || userFolder.isAChildOf (source) || source == target)
-        return false;
+    if (source == userFolder || userFolder.isAChildOf (source))
+        return juce::Result::fail ("the folder holds the User presets folder");
+
+    if (source == target)
+        return juce::Result::fail ("the folder is already in the User presets folder");
 
     return copyFolder (source, target);
 }
 
-bool PresetManager::importPresetFile (const juce::File& file, const juce::File& user)
+std::optional<juce::Result> PresetManager::importPresetFile (const juce::File& file, const juce::File& user)
 {
     const auto source = canonicalFile (file);
+    const auto text = readPlainFile (source);
 
-    if (! isImportablePresetDocument (readPlainFile (source)))
-        return false;
+    // Read once: what is copied is what was checked, even if the file changes meanwhile.
+    if (! isImportablePresetDocument (text))
+        return std::nullopt;
 
     const auto imported = user.getChildFile ("Imported");
-    return imported.createDirectory() && copyFileSafely (source, imported.getChildFile (file.getFileName()));
+    const auto target = imported.getChildFile (file.getFileName());
+
+    if (const auto created = imported.createDirectory(); created.failed())
+        return juce::Result::fail (folderFailure (imported, created));
+
+    if (canonicalFile (target) == source)
+        return juce::Result::ok();
+
+    return replaceFileContent (target, text);
 }
 
 //==============================================================================
 void PresetManager::buttonClicked (juce::Button* button)
 {
     const auto user = getPresetsFolder().getChildFile ("User");
-    user.createDirectory();
+    const auto userStatus = user.createDirectory();
 
     if (button == &presetAddButton)
     {
-        const auto chosen = choosePresetFileToSave (user);
+        if (userStatus.failed())
+        {
+            reportFailure ("Preset not saved", folderFailure (user, userStatus));
+            return;
+        }
 
-        if (chosen != juce::File() && writePreset (chosen.getFullPathName().toStdString()))
+        auto chosen = choosePresetFileToSave (user);
+
+        if (chosen == juce::File())
+            return;
+
+        // The scan lists only files with the extension. The dialog asked before replacing
+        // the name as typed, not the one with the extension.
+        if (! hasPresetExtension (chosen))
+        {
+            chosen = chosen.getSiblingFile (chosen.getFileName() + ".gmipreset");
+
+            if (chosen.exists() && ! confirmOverwrite (chosen))
+                return;
+        }
+
+        if (const auto written = writeCurrentState (chosen.getFullPathName().toStdString()); written.wasOk())
             refresh();
+        else
+            reportFailure ("Preset not saved",
+                           withFullStop (quoted (chosen.getFileName()) + " could not be written: " + written.getErrorMessage()));
     }
     else if (button == &folderAddButton)
     {
-        revealFolder (user);
+        if (userStatus.failed())
+            reportFailure ("Folder not shown", folderFailure (user, userStatus));
+        else if (! revealFolder (user))
+            reportFailure ("Folder not shown", "No file browser could be opened to show " + quoted (user.getFullPathName()) + ".");
     }
 }
 
@@ -327,9 +505,29 @@ juce::File PresetManager::choosePresetFileToSave (const juce::File& userFolder)
     return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
 }
 
-void PresetManager::revealFolder (const juce::File& folder)
+bool PresetManager::confirmOverwrite (const juce::File& file)
 {
-    folder.revealToUser();
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Save Preset",
+                                               quoted (file.getFileName()) + " already exists. Do you want to replace it?",
+                                               "Replace", "Cancel", this, nullptr);
+}
+
+bool PresetManager::revealFolder (const juce::File& folder)
+{
+    const auto shown = folder.getFullPathName();
+
+    folderOpener = std::make_unique<FolderOpener> ([this, shown]
+    {
+        reportFailure ("Folder not shown", "No file browser could be opened to show " + quoted (shown) + ".");
+    });
+
+    return folderOpener->open (folder);
+}
+
+void PresetManager::reportFailure (const juce::String& whatFailed, const juce::String& why)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, whatFailed, why, {},
+                                            isShowing() ? getTopLevelComponent() : nullptr);
 }
 
 void PresetManager::visibilityChanged()

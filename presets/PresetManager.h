@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,15 @@ public:
     // The presets root, created (with its parents) when missing.
     static juce::File getPresetsFolder();
 
-    // Unpacks the embedded factory presets into Factory when it holds no preset, and the
-    // default preset into User when it holds none; existing files are never overwritten.
+    // Unpacks every factory preset that is missing from Factory or does not read as a
+    // preset there (left empty or cut short by a full disk), and the default preset into
+    // User when User holds none. Files that read as presets are never overwritten; each
+    // one goes through a temporary file that is checked before it is moved into place.
     static void installFactoryPresets (const juce::File& presetsRoot);
+
+    // The same with the writer of each unpacked file given (tests make it fail part-way).
+    using PresetFileWriter = std::function<juce::Result (const juce::File& target, const std::string& content)>;
+    static void installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile);
 
     // Rebuilds both trees and the cache from disk; keeps which categories are open and
     // the scroll position.
@@ -50,6 +57,7 @@ public:
 
     // Copies dropped preset files into User/Imported and dropped folders into User;
     // true when anything was copied (the drop is then not offered to anyone else).
+    // Presets and folders that could not be copied are reported together.
     bool importFiles (const juce::StringArray& files);
 
     void buttonClicked (juce::Button* button) override;
@@ -68,17 +76,23 @@ public:
     juce::Button& getFolderAddButton() noexcept { return folderAddButton; }
 
 protected:
-    // The desktop behind the two buttons (a native save dialog, the file browser);
-    // tests replace them. An empty file means the dialog was cancelled.
+    // The desktop behind the two buttons (a native save dialog, the file browser, the
+    // question before replacing a file) and the window that tells the user what failed
+    // and why; tests replace them. An empty file means the dialog was cancelled;
+    // revealFolder is false when no file browser could be started.
     virtual juce::File choosePresetFileToSave (const juce::File& userFolder);
-    virtual void revealFolder (const juce::File& folder);
+    virtual bool confirmOverwrite (const juce::File& file);
+    virtual bool revealFolder (const juce::File& folder);
+    virtual void reportFailure (const juce::String& whatFailed, const juce::String& why);
 
 private:
     void addPresetFolder (int treeIndex, const juce::File& folder, const juce::File& treeFolder, bool asCategory);
     std::optional<PluginState> currentState() const;
-    bool writeState (const std::string& path, const PluginState& state);
-    bool importFolder (const juce::File& folder, const juce::File& user);
-    bool importPresetFile (const juce::File& file, const juce::File& user);
+    juce::Result writeState (const std::string& path, const PluginState& state);
+    juce::Result writeCurrentState (const std::string& path);
+    juce::Result importFolder (const juce::File& folder, const juce::File& user);
+    std::optional<juce::Result> importPresetFile (const juce::File& file, const juce::File& user);
+    void reportMissingFolders (const juce::File& presetsRoot);
 
     WobblecrankAudioProcessor* processor;
     juce::ImageComponent background;
@@ -89,6 +103,9 @@ private:
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
     std::unordered_map<std::string, PresetRecord> presetCache;
+
+    class FolderOpener;
+    std::unique_ptr<FolderOpener> folderOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -1,8 +1,25 @@
 #include "ui/DroppedDocument.h"
 
+#include "util/DocumentFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <system_error>
+
+namespace
+{
+    // Decoded as juce::File::loadFileAsString does (a byte-order mark is dropped), but
+    // only from a regular file of reasonable size.
+    std::string readText (const std::filesystem::path& path)
+    {
+        const auto bytes = DocumentFile::read (path, DocumentFile::Links::follow);
+
+        if (! bytes || bytes->empty())
+            return {};
+
+        return juce::String::createStringFromData (bytes->data(), (int) bytes->size()).toStdString();
+    }
+}
 
 std::optional<DroppedDocument> DroppedDocument::read (const juce::StringArray& files, const std::string& fileType)
 {
@@ -11,7 +28,7 @@ std::optional<DroppedDocument> DroppedDocument::read (const juce::StringArray& f
         return std::nullopt;
 
     const juce::File file (files[0]);
-    auto text = file.loadFileAsString().toStdString();
+    auto text = readText (std::filesystem::path (file.getFullPathName().toStdString()));
 
     if (text.empty() || text.front() != '{')
         return std::nullopt;
@@ -54,5 +71,5 @@ std::optional<std::string> DroppedDocument::readIfChanged (WatchedFile& file)
 
     // The time read before the text: a save that lands in between is read at the next tick.
     file.lastWriteTime = time;
-    return juce::File (juce::String (file.path.string())).loadFileAsString().toStdString();
+    return readText (file.path);
 }

@@ -3,6 +3,8 @@
 #include "PresetTestSupport.h"
 
 #include "presets/PresetFiles.h"
+#include "support/PipeWatchdog.h"
+#include "util/DocumentFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,11 @@ namespace
     }
 
     using Names = std::vector<std::string>;
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
 }
 
 TEST (PresetFiles, CategoryOrderIgnoresCaseAndPutsPrefixesFirst)
@@ -153,4 +160,81 @@ TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
     writeFile (target / "Blocked", "a file where the folder would go");
     EXPECT_FALSE (copyFolder (source / "Pack", target / "Blocked"));
     EXPECT_FALSE (copyFolder (source / "Missing", target / "Missing"));
+}
+
+TEST (PresetFiles, OnlyRegularFilesUpToOneMegabyteAreRead)
+{
+    TemporaryFolder folder;
+    const auto pipe = folder / "pipe.gmipreset";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    {
+        PipeWatchdog watchdog (pipe.getFullPathName().toStdString());
+        EXPECT_EQ (readPlainFile (pipe), "");
+        EXPECT_FALSE (DocumentFile::read (pathOf (pipe), DocumentFile::Links::follow).has_value());
+        EXPECT_FALSE (watchdog.hadToRelease()) << "the read waited for a writer";
+    }
+
+    const std::string atTheCap (1024 * 1024, 'x');
+    writeFile (folder / "cap.gmipreset", atTheCap);
+    writeFile (folder / "over.gmipreset", atTheCap + "x");
+    writeFile (folder / "small.gmipreset", "{}");
+    (folder / "folder.gmipreset").createDirectory();
+    makeLink (folder / "link.gmipreset", folder / "small.gmipreset");
+
+    EXPECT_EQ (readPlainFile (folder / "cap.gmipreset"), atTheCap);
+    EXPECT_EQ (readPlainFile (folder / "over.gmipreset"), "");
+    EXPECT_EQ (readPlainFile (folder / "small.gmipreset"), "{}");
+    EXPECT_EQ (readPlainFile (folder / "folder.gmipreset"), "");
+    EXPECT_EQ (readPlainFile (folder / "missing.gmipreset"), "");
+    EXPECT_EQ (readPlainFile (folder / "link.gmipreset"), "") << "the preset folders never follow links";
+    EXPECT_EQ (DocumentFile::read (pathOf (folder / "link.gmipreset"), DocumentFile::Links::follow), "{}")
+        << "a dropped link to a document is that document";
+
+    // A dropped folder is copied without the presets too big to be presets.
+    TemporaryFolder target;
+    ASSERT_TRUE (copyFolder (folder.folder, target / "Copy"));
+    EXPECT_EQ (fileNamesOf (findPresetFiles (target / "Copy")), (Names { "cap.gmipreset", "small.gmipreset" }));
+}
+
+TEST (PresetFiles, AFileThatCannotBeWrittenIsNotReplaced)
+{
+    TemporaryFolder folder;
+    const auto target = folder / "locked.gmipreset";
+    ASSERT_TRUE (writeFile (target, "old"));
+    const auto path = pathOf (target);
+
+    // Refused by its mode bits, as it would be for its owner, also when the tests run as
+    // root (which may write any file).
+    std::filesystem::permissions (path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                          | std::filesystem::perms::others_read);
+
+    const auto refused = replaceFileContent (target, "new");
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("read-only")) << refused.getErrorMessage();
+    EXPECT_TRUE (copyFileSafely (folder / "missing", target).failed());
+    ASSERT_TRUE (writeFile (folder / "source", "copied"));
+    EXPECT_TRUE (copyFileSafely (folder / "source", target).failed());
+
+    EXPECT_EQ (fileContent (target), "old");
+    EXPECT_EQ (std::filesystem::status (path).permissions() & std::filesystem::perms::all,
+               std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "no temporary file is left behind";
+
+    // A writable file keeps its mode when it is replaced.
+    std::filesystem::permissions (path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE (replaceFileContent (target, "new").wasOk());
+    EXPECT_EQ (fileContent (target), "new");
+    EXPECT_EQ (std::filesystem::status (path).permissions() & std::filesystem::perms::all,
+               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A full disk says so.
+    {
+        FileSizeLimit fullDisk (2);
+        const auto full = replaceFileContent (target, "longer than two bytes");
+        EXPECT_TRUE (full.failed());
+        EXPECT_TRUE (full.getErrorMessage().isNotEmpty());
+    }
+
+    EXPECT_EQ (fileContent (target), "new");
 }

@@ -2,6 +2,10 @@
 
 #include "PresetPanelTestSupport.h"
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
 #include <unistd.h>
 
 using namespace PresetTestSupport;
@@ -237,4 +241,247 @@ TEST_F (PresetOperations, ImportRefusesFoldersThatWouldCopyIntoThemselves)
     writeFile (home.user().getChildFile ("Bass/Deep/d.gmipreset"), presetText (3.0f));
     EXPECT_TRUE (manager.importFiles ({ home.user().getChildFile ("Bass/Deep").getFullPathName() }));
     EXPECT_TRUE (home.user().getChildFile ("Deep/d.gmipreset").existsAsFile());
+}
+
+TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
+{
+    processor.mixParam->setValueNotifyingHost (0.25f);
+
+    const struct { const char* typed; const char* saved; } cases[] {
+        { "My Sound", "My Sound.gmipreset" },
+        { "v1.2", "v1.2.gmipreset" },
+        { "Loud.GMIPRESET", "Loud.GMIPRESET" },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager.fileToSave = home.user().getChildFile (c.typed);
+        manager.buttonClicked (&manager.getPresetAddButton());
+        EXPECT_EQ (readPresetDocument (fileContent (home.user().getChildFile (c.saved))), processorState()) << c.typed;
+    }
+
+    EXPECT_EQ (fileNamesIn (home.user()),
+               (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.GMIPRESET", "My Sound.gmipreset", "v1.2.gmipreset" }));
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Loud", "My Sound", "v1.2" }));
+    EXPECT_TRUE (manager.replaceQuestions.isEmpty()) << "the dialog asked about those names itself";
+
+    // The dialog asked about "My Sound", not about the file that is then written: the
+    // user is asked before that one is replaced.
+    const auto mySound = home.user().getChildFile ("My Sound.gmipreset");
+    const auto before = fileContent (mySound);
+    processor.mixParam->setValueNotifyingHost (0.75f);
+    manager.fileToSave = home.user().getChildFile ("My Sound");
+
+    manager.replaceAnswer = false;
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (manager.replaceQuestions, juce::Array<juce::File> { mySound });
+    EXPECT_EQ (fileContent (mySound), before);
+
+    manager.replaceAnswer = true;
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (readPresetDocument (fileContent (mySound)), processorState());
+    EXPECT_TRUE (manager.failures.empty());
+}
+
+TEST_F (PresetOperations, UpdateRefusesAReadOnlyPreset)
+{
+    namespace fs = std::filesystem;
+    const auto file = home.user().getChildFile ("Locked.gmipreset");
+    writePreset (file, distinctiveState());
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions (file.getFullPathName().toStdString(), readOnly);
+    manager.refresh();
+    const auto before = fileContent (file);
+
+    processor.mixParam->setValueNotifyingHost (0.25f);
+    findItem<PresetTreeItem> (userTree(), "Locked")->updateRequested.emit (pathOf (file));   // "Update To Current"
+
+    EXPECT_EQ (fileContent (file), before);
+    EXPECT_EQ (fs::status (file.getFullPathName().toStdString()).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, distinctiveState());
+    EXPECT_EQ (manager.failures, (std::vector<std::string> { "Preset not updated: \"Locked\" could not be written: the file is read-only." }));
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset", "Locked.gmipreset" }));
+}
+
+TEST_F (PresetOperations, EveryFailureTellsTheUserWhatFailedAndWhy)
+{
+    const auto mine = home.user().getChildFile ("Mine.gmipreset");
+    writePreset (mine, distinctiveState());
+    writeFile (outside / "Dropped.gmipreset", presetText (33.0f) + std::string (2000, ' '));
+    writeFile (outside / "notes.txt", "not a preset");
+    manager.refresh();
+
+    const auto failuresOf = [this] (auto&& action)
+    {
+        manager.failures.clear();
+        action();
+        return manager.failures;
+    };
+
+    using ::testing::ElementsAre;
+    using ::testing::StartsWith;
+
+    // What works, and drops that are not presets (another taker's), show nothing.
+    EXPECT_TRUE (failuresOf ([&]
+    {
+        manager.fileToSave = home.user().getChildFile ("Fine.gmipreset");
+        manager.buttonClicked (&manager.getPresetAddButton());
+        manager.updatePresetToCurrent (pathOf (mine));
+        manager.importFiles ({ (outside / "Dropped.gmipreset").getFullPathName(), (outside / "notes.txt").getFullPathName() });
+        manager.buttonClicked (&manager.getFolderAddButton());
+        manager.setVisible (true);
+        manager.setVisible (false);
+    }).empty());
+
+    {
+        FileSizeLimit fullDisk (100);
+
+        EXPECT_THAT (failuresOf ([&]
+        {
+            manager.fileToSave = home.user().getChildFile ("Big.gmipreset");
+            manager.buttonClicked (&manager.getPresetAddButton());
+        }), ElementsAre (StartsWith ("Preset not saved: \"Big.gmipreset\" could not be written: ")));
+
+        EXPECT_THAT (failuresOf ([&] { manager.updatePresetToCurrent (pathOf (mine)); }),
+                     ElementsAre (StartsWith ("Preset not updated: \"Mine\" could not be written: ")));
+
+        EXPECT_THAT (failuresOf ([&] { manager.importFiles ({ (outside / "Dropped.gmipreset").getFullPathName() }); }),
+                     ElementsAre (StartsWith ("Import failed: \"Dropped.gmipreset\": ")));
+    }
+
+    EXPECT_EQ (failuresOf ([&] { manager.importFiles ({ home.user().getFullPathName(), (outside / "notes.txt").getFullPathName() }); }),
+               (std::vector<std::string> { "Import failed: \"User\": the folder holds the User presets folder." }));
+
+    manager.fileBrowserOpens = false;
+    EXPECT_EQ (failuresOf ([&] { manager.buttonClicked (&manager.getFolderAddButton()); }),
+               (std::vector<std::string> { "Folder not shown: No file browser could be opened to show \""
+                                           + home.user().getFullPathName().toStdString() + "\"." }));
+
+    // A presets folder that cannot be created (a file stands where it belongs).
+    const auto grelkmoor = home.home / "Documents/Grelkmoor";
+    ASSERT_TRUE (grelkmoor.deleteRecursively());
+    ASSERT_TRUE (writeFile (grelkmoor, "in the way"));
+    const auto cannotCreate = [] (const std::string& whatFailed)
+    {
+        return ElementsAre (::testing::AllOf (StartsWith (whatFailed + ": The folder \""),
+                                              ::testing::HasSubstr ("\" could not be created: ")));
+    };
+
+    EXPECT_THAT (failuresOf ([&] { manager.buttonClicked (&manager.getPresetAddButton()); }), cannotCreate ("Preset not saved"));
+    EXPECT_THAT (failuresOf ([&] { manager.buttonClicked (&manager.getFolderAddButton()); }), cannotCreate ("Folder not shown"));
+    EXPECT_THAT (failuresOf ([&] { manager.setVisible (true); }), cannotCreate ("Presets not listed"));
+    EXPECT_TRUE (failuresOf ([&] { manager.setVisible (false); manager.refresh(); }).empty()) << "a hidden panel shows nothing";
+}
+
+namespace
+{
+    // A panel whose "Manage..." button runs the real opener; only the messages are caught.
+    class PanelWithRealOpener : public PresetManager
+    {
+    public:
+        using PresetManager::PresetManager;
+        std::vector<std::string> failures;
+
+    protected:
+        void reportFailure (const juce::String& whatFailed, const juce::String& why) override
+        {
+            failures.push_back ((whatFailed + ": " + why).toStdString());
+        }
+    };
+
+    // PATH holds only a folder with the given opener script (or none); the script has
+    // nothing but the shell's own commands.
+    class OpenerOnPath
+    {
+    public:
+        explicit OpenerOnPath (const char* script)
+        {
+            if (const char* previous = std::getenv ("PATH"))
+                previousPath = previous;
+
+            if (script != nullptr)
+            {
+                const auto opener = folder / "xdg-open";
+                writeFile (opener, script);
+                opener.setExecutePermission (true);
+            }
+
+            setenv ("PATH", folder.folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~OpenerOnPath() { setenv ("PATH", previousPath.c_str(), 1); }
+
+        TemporaryFolder folder;
+
+    private:
+        std::string previousPath;
+    };
+
+    // Runs the message loop until the opener has finished and its exit was looked at.
+    void runUntilOpenerFinished (const juce::File& doneMark)
+    {
+        for (int i = 0; i < 100 && ! doneMark.exists(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+}
+
+TEST (PresetFolderButton, TellsWhenTheFileBrowserCannotBeStarted)
+{
+    TemporaryHome home;
+    WobblecrankAudioProcessor processor;
+    const auto user = PresetManager::getPresetsFolder().getChildFile ("User");
+
+    {
+        OpenerOnPath opener ("#!/bin/sh\necho \"$1\" > \"${0%/*}/shown\"\nexit 0\n");
+        PanelWithRealOpener panel (&processor, 277, 664);
+        panel.buttonClicked (&panel.getFolderAddButton());
+        runUntilOpenerFinished (opener.folder / "shown");
+        EXPECT_EQ (fileContent (opener.folder / "shown"), user.getFullPathName().toStdString() + "\n");
+        EXPECT_TRUE (panel.failures.empty());
+    }
+
+    const std::string expected = "Folder not shown: No file browser could be opened to show \"" + user.getFullPathName().toStdString() + "\".";
+
+    {
+        // xdg-open that finds no browser for folders exits with 3.
+        OpenerOnPath opener ("#!/bin/sh\n: > \"${0%/*}/shown\"\nexit 3\n");
+        PanelWithRealOpener panel (&processor, 277, 664);
+        panel.buttonClicked (&panel.getFolderAddButton());
+        runUntilOpenerFinished (opener.folder / "shown");
+        EXPECT_EQ (panel.failures, std::vector<std::string> { expected });
+    }
+
+    {
+        OpenerOnPath noOpener (nullptr);
+        PanelWithRealOpener panel (&processor, 277, 664);
+        panel.buttonClicked (&panel.getFolderAddButton());
+
+        for (int i = 0; i < 100 && panel.failures.empty(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        EXPECT_EQ (panel.failures, std::vector<std::string> { expected });
+    }
+}
+
+TEST (PresetFailureMessages, AreShownInAWindowThatDoesNotWait)
+{
+    TemporaryHome home;
+    WobblecrankAudioProcessor processor;
+    PresetManager panel (&processor, 277, 664);
+    ASSERT_TRUE (writeFile (home.home / "Documents/Grelkmoor", "in the way"));
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto before = modal.getNumModalComponents();
+    panel.buttonClicked (&panel.getFolderAddButton());   // returns without an answer from the user
+
+    ASSERT_EQ (modal.getNumModalComponents(), before + 1);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Folder not shown");
+
+    alert->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (modal.getNumModalComponents(), before);
 }

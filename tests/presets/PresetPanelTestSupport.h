@@ -24,6 +24,10 @@ namespace PresetTestSupport
         juce::File fileToSave;          // what the save dialog answers; none: cancelled
         juce::File dialogFolder;
         juce::Array<juce::File> revealed;
+        bool fileBrowserOpens = true;
+        bool replaceAnswer = false;      // what the user answers when asked to replace a file
+        juce::Array<juce::File> replaceQuestions;
+        std::vector<std::string> failures;   // "what failed: why", as the user would read them
 
     protected:
         juce::File choosePresetFileToSave (const juce::File& userFolder) override
@@ -32,7 +36,22 @@ namespace PresetTestSupport
             return fileToSave;
         }
 
-        void revealFolder (const juce::File& folder) override { revealed.add (folder); }
+        bool confirmOverwrite (const juce::File& file) override
+        {
+            replaceQuestions.add (file);
+            return replaceAnswer;
+        }
+
+        bool revealFolder (const juce::File& folder) override
+        {
+            revealed.add (folder);
+            return fileBrowserOpens;
+        }
+
+        void reportFailure (const juce::String& whatFailed, const juce::String& why) override
+        {
+            failures.push_back ((whatFailed + ": " + why).toStdString());
+        }
     };
 
     // Records a path signal.

@@ -2,6 +2,11 @@
 
 #include "PresetPanelTestSupport.h"
 
+#include "presets/PresetFiles.h"
+
+#include "BinaryData.h"
+
+#include <map>
 #include <set>
 
 using namespace PresetTestSupport;
@@ -51,18 +56,20 @@ TEST_F (PresetPanel, FirstScanOfAnEmptyHomeInstallsTheFactoryAndTheDefault)
     EXPECT_EQ (manager.getPresetCache().size(), 42u);
 }
 
-TEST_F (PresetPanel, InstallNeverOverwritesAndOnlyFillsEmptyTrees)
+TEST_F (PresetPanel, InstallNeverOverwritesAPresetAndFillsWhatIsMissing)
 {
     manager.refresh();
 
     const auto userDefault = home.user().getChildFile ("$$-default-$$.gmipreset");
+    const auto fuzzalope = home.factory().getChildFile ("Fuzzalope.gmipreset");
+    const auto fuzzalopeText = fileContent (fuzzalope);
     ASSERT_TRUE (writeFile (home.factory().getChildFile ("destroy.gmipreset"), presetDocumentText (stateWithMix (1.0f))));
-    ASSERT_TRUE (home.factory().getChildFile ("Fuzzalope.gmipreset").deleteFile());
+    ASSERT_TRUE (fuzzalope.deleteFile());
     ASSERT_TRUE (writeFile (userDefault, presetDocumentText (stateWithMix (2.0f))));
 
     manager.refresh();
     EXPECT_EQ (fileContent (home.factory().getChildFile ("destroy.gmipreset")), presetDocumentText (stateWithMix (1.0f)));
-    EXPECT_FALSE (home.factory().getChildFile ("Fuzzalope.gmipreset").exists()) << "a Factory that holds presets is left alone";
+    EXPECT_EQ (fileContent (fuzzalope), fuzzalopeText) << "a missing factory preset comes back";
     EXPECT_EQ (fileContent (userDefault), presetDocumentText (stateWithMix (2.0f)));
 
     // A User tree whose only preset lies in a sub-folder gets nothing...
@@ -77,13 +84,99 @@ TEST_F (PresetPanel, InstallNeverOverwritesAndOnlyFillsEmptyTrees)
     manager.refresh();
     EXPECT_EQ (fileContent (userDefault), defaultPresetText);
 
-    // An extension in capitals counts as a preset: the Factory stays as it is.
+    // Presets of the user's own in Factory stay beside the factory presets, which all come back.
     for (const auto& file : home.factory().findChildFiles (juce::File::findFiles, false, "*.gmipreset"))
         ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (writeFile (home.factory().getChildFile ("Kept/LOUD.GMIPRESET"), presetDocumentText (stateWithMix (4.0f))));
     manager.refresh();
-    EXPECT_EQ (fileNamesIn (home.factory()), (std::vector<std::string> { "Kept" }));
-    EXPECT_EQ (listingOf (factoryTree()), (std::vector<std::string> { "Kept/", "Kept/LOUD" }));
+    auto expected = factoryPresetFileNames();
+    expected.push_back ("Kept");
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (fileNamesIn (home.factory()), expected);
+    EXPECT_EQ (listingOf (factoryTree()).front(), "Kept/");
+    EXPECT_EQ (listingOf (factoryTree())[1], "Kept/LOUD");
+    EXPECT_EQ (manager.getPresetCache().size(), 41u + 1u + 1u);
+}
+
+namespace
+{
+    std::map<std::string, std::string> archiveContents()
+    {
+        std::map<std::string, std::string> contents;
+        juce::MemoryInputStream data (BinaryData::factory_presets_zip, (size_t) BinaryData::factory_presets_zipSize, false);
+        juce::ZipFile archive (data);
+
+        for (int i = 0; i < archive.getNumEntries(); ++i)
+        {
+            std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (i));
+            juce::MemoryBlock bytes;
+            entry->readIntoMemoryBlock (bytes);
+            contents[archive.getEntry (i)->filename.toStdString()] = bytes.toString().toStdString();
+        }
+
+        return contents;
+    }
+
+    std::map<std::string, std::string> contentsOf (const juce::File& folder)
+    {
+        std::map<std::string, std::string> contents;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            contents[file.getFileName().toStdString()] = fileContent (file);
+
+        return contents;
+    }
+}
+
+TEST_F (PresetPanel, FirstStartOnAFullDiskIsMadeWholeByTheNextStart)
+{
+    // The disk fills up after 20 files, in the middle of the 21st.
+    int written = 0;
+    PresetManager::installFactoryPresets (home.presetsRoot(), [&written] (const juce::File& target, const std::string& content)
+    {
+        if (++written <= 20)
+            return replaceFileContent (target, content);
+
+        FileSizeLimit fullDisk (content.size() / 2);
+        return replaceFileContent (target, content);
+    });
+
+    // Each file there is whole; the others, the User default among them, are missing.
+    const auto archive = archiveContents();
+    const auto factory = contentsOf (home.factory());
+    EXPECT_EQ (written, 42);
+    EXPECT_EQ (factory.size(), 20u) << "no empty, partial or temporary files";
+
+    for (const auto& [name, content] : factory)
+        EXPECT_EQ (content, archive.at (name)) << name;
+
+    EXPECT_TRUE (contentsOf (home.user()).empty());
+
+    // The next start installs what is missing.
+    manager.refresh();
+    EXPECT_EQ (contentsOf (home.factory()), archive);
+    EXPECT_EQ (contentsOf (home.user()), (std::map<std::string, std::string> { { "$$-default-$$.gmipreset", defaultPresetText } }));
+    EXPECT_EQ (manager.getPresetCache().size(), 42u);
+}
+
+TEST_F (PresetPanel, StartRepairsFactoryFilesLeftEmptyOrCutShortButNoUserPreset)
+{
+    // What unpacking straight into the final files left behind on a full disk.
+    const auto archive = archiveContents();
+    const auto cheapRadio = archive.at ("Cheap Radio.gmipreset");
+    ASSERT_TRUE (home.factory().getChildFile ("destroy.gmipreset").create());
+    ASSERT_TRUE (writeFile (home.factory().getChildFile ("Cheap Radio.gmipreset"), cheapRadio.substr (0, cheapRadio.size() / 2)));
+    ASSERT_TRUE (writeFile (home.factory().getChildFile ("Fuzzalope.gmipreset"), archive.at ("Fuzzalope.gmipreset")));
+    ASSERT_TRUE (home.user().getChildFile ("$$-default-$$.gmipreset").create());
+    ASSERT_TRUE (writeFile (home.user().getChildFile ("Mine.gmipreset"), "{\"half"));
+
+    manager.refresh();
+
+    EXPECT_EQ (contentsOf (home.factory()), archive);
+    EXPECT_EQ (contentsOf (home.user()), (std::map<std::string, std::string> { { "$$-default-$$.gmipreset", "" },
+                                                                             { "Mine.gmipreset", "{\"half" } }))
+        << "User files are the user's";
+    EXPECT_EQ (listingOf (factoryTree()).size(), 41u);
 }
 
 TEST_F (PresetPanel, ScanListsCategoriesInOrderAndSkipsWhatIsNotOurs)
