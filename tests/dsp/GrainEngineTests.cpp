@@ -441,3 +441,194 @@ TEST (GrainWindow, HannValuesOfARunAreThoseOfSingleCalls)
         EXPECT_EQ (std::memcmp (&single, &values[k], sizeof (float)), 0) << "phase " << phases[k];
     }
 }
+
+namespace
+{
+    // The phase itself as the envelope: shows what phase each sample was given.
+    struct PhaseWindow final : public Window
+    {
+        float value (float x) const noexcept override { return x; }
+    };
+
+    double hann (double x)
+    {
+        return x < 0.0 || x > 1.0 ? 0.0 : 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979 * x);
+    }
+
+    // A synth over a store holding the ramp 0, 1, ... 63, whose granules are placed by
+    // hand, with any window.
+    struct RampSynth
+    {
+        explicit RampSynth (const Window& w) : window (w)
+        {
+            float ramp[64];
+
+            for (int i = 0; i < 64; ++i)
+                ramp[i] = (float) i;
+
+            source.append (64, ramp);
+        }
+
+        Granule& add (double startTime, double duration, double sourceStart, double span, float gain = 1.0f)
+        {
+            Granule* g = extractor->getPool().acquire();
+            g->startTime = startTime;
+            g->duration = duration;
+            g->sourceStart = sourceStart;
+            g->sourceSpan = span;
+            g->gain = gain;
+            g->source = &source;
+            g->window = &window;
+            return *g;
+        }
+
+        std::vector<float> block (unsigned count)
+        {
+            std::vector<float> buffer (count, 0.25f);
+            float* channels[] { buffer.data() };
+            synth.process (count, channels);
+            return buffer;
+        }
+
+        const Window& window;
+        IncrementalSource source { 64 };
+        std::shared_ptr<HandExtractor> extractor = std::make_shared<HandExtractor>();
+        Synth synth { 1, 8, extractor, std::make_shared<CubicInterpolator>(), 0 };
+    };
+}
+
+TEST (GrainWindow, HannFollowsTheRaisedCosine)
+{
+    struct Case { float x; double expected; };
+    const Case cases[] {
+        { 0.0f, 0.0 }, { 0.05f, 0.0244717 }, { 0.1f, 0.0954915 }, { 0.25f, 0.5 }, { 0.4f, 0.9045085 }, { 0.5f, 1.0 },
+        { 0.75f, 0.5 }, { 0.9f, 0.0954915 }, { 0.95f, 0.0244717 }, { 0.99f, 0.0009866 }, { 1.0f, 0.0 },
+        { -0.01f, 0.0 }, { 1.01f, 0.0 },
+    };
+
+    HannWindow hann;
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (hann.value (c.x), c.expected, 1.0e-6) << "phase " << c.x;
+
+        float single = 0.0f;
+        hann.values (1, &c.x, &single);
+        EXPECT_NEAR (single, c.expected, 1.0e-6) << "phase " << c.x << " in a run";
+    }
+}
+
+TEST (GrainSource, AdvanceLandsInsideTheStoreAtItsEdges)
+{
+    struct Case { double delta; double expected; };
+    const Case cases[] { { 100.0, 0.0 }, { -0.5, 99.5 }, { 300.0, 0.0 }, { -100.0, 0.0 }, { 99.75, 99.75 }, { -200.25, 99.75 } };
+
+    for (const auto& c : cases)
+    {
+        IncrementalSource source (100);
+        EXPECT_EQ (source.advance (c.delta), c.expected) << "delta " << c.delta;
+    }
+}
+
+TEST (GrainSource, AppendAfterAWrapContinuesWhereTheWrapEnded)
+{
+    IncrementalSource source (5);
+    const float first[] { 1.0f, 2.0f, 3.0f, 4.0f };
+    const float second[] { 5.0f, 6.0f, 7.0f };
+    const float third[] { 8.0f, 9.0f };
+    const float fourth[] { 10.0f, 11.0f, 12.0f, 13.0f, 14.0f };
+    source.append (4, first);
+    source.append (3, second);
+    source.append (2, third);
+    EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 6.0f, 7.0f, 8.0f, 9.0f, 5.0f }));
+
+    // A whole store's worth from index 4: one at the end, four from the start.
+    source.append (5, fourth);
+    EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 11.0f, 12.0f, 13.0f, 14.0f, 10.0f }));
+}
+
+TEST (GrainPlayer, AGranuleReadsItsSpanAtItsRateUnderItsWindowAndGain)
+{
+    // Source start 10, span 8 over 16 samples: sample d reads the ramp at 10 + d / 2
+    // (exact for the cubic at whole and half positions), at phase d / 16, times the
+    // gain 0.5. A block of 14 releases nothing (13 + 2 <= 16), one of 16 releases the
+    // granule at its last sample: both ways of rendering, with the Pitch cart's window
+    // and with any other.
+    const HannWindow hannWindow;
+    const PhaseWindow phaseWindow;
+
+    for (const Window* window : { (const Window*) &hannWindow, (const Window*) &phaseWindow })
+    {
+        const bool isHann = window == &hannWindow;
+
+        for (unsigned count : { 14u, 16u })
+        {
+            RampSynth ramp (*window);
+            ramp.add (0.0, 16.0, 10.0, 8.0, 0.5f);
+            const auto out = ramp.block (count);
+
+            for (unsigned d = 0; d < count; ++d)
+            {
+                const double phase = d / 16.0;
+                const double expected = (10.0 + 0.5 * d) * (isHann ? hann (phase) : phase) * 0.5;
+                EXPECT_NEAR (out[d], expected, 2.0e-5 * (10.0 + 0.5 * d))
+                    << (isHann ? "Hann" : "phase") << " window, block of " << count << ", sample " << d;
+            }
+
+            EXPECT_EQ (ramp.extractor->getPool().getActive().empty(), count == 16u);
+        }
+    }
+}
+
+TEST (GrainPlayer, StartsOnlyWithinOneSampleOfTheStartTime)
+{
+    // Duration 8 is released within a block of 16, duration 40 is not: both ways of rendering.
+    struct Case { double startTime; int first; };
+    const Case cases[] { { 2.25, 3 }, { 2.0, 2 }, { 0.0, 0 }, { -0.5, 0 }, { -1.0, -1 }, { -1.5, -1 } };
+    const HannWindow hannWindow;
+    const PhaseWindow phaseWindow;
+
+    for (const Window* window : { (const Window*) &hannWindow, (const Window*) &phaseWindow })
+    {
+        for (const double duration : { 8.0, 40.0 })
+        {
+            for (const auto& c : cases)
+            {
+                RampSynth ramp (*window);
+                // Source start 20 and span 1: every sample reads about 20; the phase is
+                // (d - start) / duration.
+                ramp.add (c.startTime, duration, 20.0, 1.0);
+                const auto sounding = soundingIndexes (ramp.block (16));
+                const int first = sounding.empty() ? -1 : sounding.front();
+                // Both windows are 0 at phase 0: a granule started on its exact start time sounds from the next sample.
+                const int expectedFirst = c.first < 0 ? -1 : (c.first > c.startTime ? c.first : c.first + 1);
+                EXPECT_EQ (first, expectedFirst) << "start " << c.startTime << ", duration " << duration;
+            }
+        }
+    }
+}
+
+TEST (GrainPlayer, AWaitingGranuleIsReleasedAtTheFirstSampleTwoBeforeItsEnd)
+{
+    // Start -3, duration 12: its end, 9, is passed by d + 2 at d = 8.
+    for (unsigned count : { 8u, 9u })
+    {
+        HandSynth hand;
+        hand.add (-3.0, 12.0);
+        EXPECT_TRUE (soundingIndexes (hand.block (count)).empty());
+        EXPECT_EQ (hand.extractor->getPool().getActive().size(), count == 9u ? 0u : 1u) << "block of " << count;
+    }
+}
+
+TEST (GrainPlayer, StartTimesCarryOverAlsoFromABlockThatReleases)
+{
+    // The first granule ends in the first block; the second starts 4 samples into the next.
+    HandSynth hand;
+    hand.add (0.0, 8.0);
+    hand.add (20.0, 30.0);
+
+    EXPECT_EQ (soundingIndexes (hand.block()), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    ASSERT_EQ (hand.extractor->getPool().getActive().size(), 1u);
+    EXPECT_EQ (hand.extractor->getPool().getActive()[0]->startTime, 4.0);
+    EXPECT_EQ (soundingIndexes (hand.block()).front(), 4);
+}
