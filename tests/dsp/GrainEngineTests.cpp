@@ -632,3 +632,142 @@ TEST (GrainPlayer, StartTimesCarryOverAlsoFromABlockThatReleases)
     EXPECT_EQ (hand.extractor->getPool().getActive()[0]->startTime, 4.0);
     EXPECT_EQ (soundingIndexes (hand.block()).front(), 4);
 }
+
+TEST (PitchExtractor, AFreshExtractorCutsHundredSampleGrainsEveryFiftyAtTheInputsRate)
+{
+    ExtractorWithPool e (200);
+    e.block (120);
+
+    const auto& active = e.pool->getActive();
+    ASSERT_EQ (active.size(), 3u);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (active[i]->startTime, 50.0 * (double) i) << "grain " << i;
+        EXPECT_EQ (active[i]->sourceStart, 50.0 * (double) i) << "grain " << i;
+        EXPECT_EQ (active[i]->duration, 100.0) << "grain " << i;
+        EXPECT_EQ (active[i]->sourceSpan, 100.0) << "grain " << i;
+        EXPECT_EQ (active[i]->gain, 1.0f);
+        EXPECT_EQ (active[i]->channel, 0u);
+    }
+}
+
+TEST (PitchExtractor, SpanIsTheLengthOverTheRatioUnlessThatShiftsLessThanTenSamples)
+{
+    struct Case { int length; double ratio; double span; };
+    const Case cases[] {
+        { 100, 4.0, 25.0 }, { 100, 2.0, 50.0 }, { 100, 1.0, 100.0 }, { 100, 0.5, 100.0 },   // never faster than the input
+        { 100, 100.0 / 90.0, 90.0 },                                                        // a shift of exactly 10
+        { 100, 100.0 / 91.0, 100.0 },                                                       // 9: not made
+        { 1323, 1.002, 1323.0 }, { 1323, 1.01, 1323.0 / 1.01 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ExtractorWithPool e (200, 100000);
+        e.extractor->grainLength = c.length;
+        e.extractor->pitchRatio = c.ratio;
+        e.block();
+        ASSERT_FALSE (e.pool->getActive().empty());
+        EXPECT_NEAR (e.pool->getActive()[0]->sourceSpan, c.span, 1.0e-9) << c.length << " samples at ratio " << c.ratio;
+        EXPECT_EQ (e.pool->getActive()[0]->duration, (double) c.length);
+    }
+}
+
+TEST (PitchExtractor, OrbitIsAPercentChanceOfAReplayWithinAHundredSamples)
+{
+    // Below 40 active granules of 200 (more than 80 % free) a finished granule replays
+    // when orbit beats a draw in [0, 100), at that draw's time.
+    ExtractorWithPool e (200);
+    auto& pool = *e.pool;
+    e.extractor->orbit = 30.0;
+
+    // 38 granules stay active: with the one released, 39 (80.5 % free).
+    for (int i = 0; i < 38; ++i)
+        pool.acquire();
+
+    int replays = 0;
+    double highest = 0.0, sum = 0.0;
+    const int trials = 4000;
+
+    for (int i = 0; i < trials; ++i)
+    {
+        Granule* g = pool.acquire();
+        g->playing = true;
+        const size_t index = pool.getActive().size() - 1;
+        pool.release (index);
+
+        if (pool.getActive().size() == 39u)
+        {
+            ++replays;
+            highest = std::max (highest, g->startTime);
+            sum += g->startTime;
+            EXPECT_LT (g->startTime, 30.0);   // replayed only when the draw was below 30
+
+            e.extractor->orbit = 0.0;
+            pool.release (index);
+            e.extractor->orbit = 30.0;
+        }
+    }
+
+    // 1200 expected, standard deviation 29.
+    EXPECT_NEAR (replays, 1200, 120);
+    EXPECT_GT (highest, 29.0);
+    EXPECT_NEAR (sum / replays, 15.0, 1.5);
+
+    // From 40 active on (80 % free, not above it) nothing replays, even at orbit 100.
+    e.extractor->orbit = 100.0;
+    pool.acquire();
+    pool.acquire();
+    ASSERT_EQ (pool.getActive().size(), 40u);
+    pool.release (39);
+    EXPECT_EQ (pool.getActive().size(), 39u);
+}
+
+namespace
+{
+    // A sine of f cycles per sample through a synth with the Pitch cart's parts: grains
+    // of 480 samples, four overlapping, in blocks of 128.
+    std::vector<float> shiftedSine (double f, double ratio, size_t length)
+    {
+        auto extractor = std::make_shared<PitchExtractor> (1, 48000);
+        extractor->grainLength = 480;
+        extractor->intervalDivisor = 4.0;
+        extractor->pitchRatio = ratio;
+        Synth synth (1, 200, extractor, std::make_shared<CubicInterpolator>(), 0);
+
+        std::vector<float> signal (length);
+
+        for (size_t n = 0; n < length; ++n)
+            signal[n] = (float) std::sin (2.0 * 3.14159265358979 * f * (double) n);
+
+        for (size_t done = 0; done + 128 <= length; done += 128)
+        {
+            float* channels[] { signal.data() + done };
+            synth.process (128, channels);
+        }
+
+        return signal;
+    }
+}
+
+TEST (PitchExtractor, GrainsSlowedByTheRatioGiveTheInputsToneDividedByIt)
+{
+    // Grain i starts at time and source position 120 i and reads the source 1 / ratio as
+    // fast: at time t it plays sin (w t / ratio + w 120 i (1 - 1 / ratio)). For
+    // w = 2 pi / 30 that phase is a whole number of turns at ratios 1, 2 and 4, so the
+    // four overlapping grains agree, and their Hann windows, a quarter apart, sum to 2:
+    // once they overlap, the output is 2 sin (w t / ratio), give or take the cubic's
+    // error between samples (none at ratio 1, where every read is on a sample).
+    const double f = 1.0 / 30.0;
+    struct Case { double ratio, tolerance; };
+
+    for (const auto& c : { Case { 1.0, 1.0e-5 }, Case { 2.0, 0.025 }, Case { 4.0, 0.06 } })
+    {
+        const auto out = shiftedSine (f, c.ratio, 9600);
+
+        for (size_t n = 480; n < out.size(); ++n)
+            ASSERT_NEAR (out[n], 2.0 * std::sin (2.0 * 3.14159265358979 * f / c.ratio * (double) n), c.tolerance)
+                << "ratio " << c.ratio << ", sample " << n;
+    }
+}
