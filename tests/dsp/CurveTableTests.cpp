@@ -341,7 +341,8 @@ TEST (CurveSet, PositionsOutsideZeroToOneAreClampedToTheEndCurves)
 
     struct Case { float position; int curves; float expected; };
     const Case cases[] {
-        { -0.4f, 2, 0.5f }, { 1.6f, 2, 1.0f }, { 2.5f, 2, 1.0f }, { -3.0f, 3, 0.5f }, { 1.2f, 3, 4.0f }, { 7.0f, 3, 4.0f },
+        // With three curves q is clamped to 2, and K = 2 q runs past the last curve.
+        { -0.4f, 2, 0.5f }, { 1.6f, 2, 1.0f }, { 2.5f, 2, 1.0f }, { -3.0f, 3, 0.5f }, { 1.2f, 3, 4.0f }, { 1.6f, 3, 4.0f }, { 7.0f, 3, 4.0f },
         { 1.0f, 3, 4.0f }, { 0.0f, 3, 0.5f },
         { 0.5f, 3, 4.0f * 0.5f + 1.0f * 0.5f },   // K = 1: curves 1 and 2, curve 2 weighs q
     };
