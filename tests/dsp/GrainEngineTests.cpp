@@ -771,3 +771,21 @@ TEST (PitchExtractor, GrainsSlowedByTheRatioGiveTheInputsToneDividedByIt)
                 << "ratio " << c.ratio << ", sample " << n;
     }
 }
+
+TEST (GrainSynth, HoldsPerChannelGranulesForEveryChannel)
+{
+    struct Case { unsigned channels, perChannel; };
+
+    for (const auto& c : { Case { 1, 200 }, Case { 2, 3 }, Case { 1, 1 } })
+    {
+        auto extractor = std::make_shared<HandExtractor>();
+        Synth synth (c.channels, c.perChannel, extractor, std::make_shared<CubicInterpolator>(), 0);
+        unsigned taken = 0;
+
+        while (taken <= c.channels * c.perChannel && extractor->getPool().acquire() != nullptr)
+            ++taken;
+
+        EXPECT_EQ (taken, c.channels * c.perChannel) << c.channels << " x " << c.perChannel;
+        EXPECT_EQ (&synth.getPool(), &extractor->getPool());
+    }
+}
