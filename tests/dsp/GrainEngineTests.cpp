@@ -789,3 +789,40 @@ TEST (GrainSynth, HoldsPerChannelGranulesForEveryChannel)
         EXPECT_EQ (&synth.getPool(), &extractor->getPool());
     }
 }
+
+TEST (GrainPlayer, AGranuleReadsAcrossTheEndsOfTheStore)
+{
+    // Rate 1 from half a sample in: sample d reads the ramp 0 .. 63 at source start + d + 0.5.
+    // The cubic's four samples wrap round the store: at 0.5 it reads 63, 0, 1, 2 (-7.5),
+    // at 62.5 it reads 61, 62, 63, 0 (70.5), at 63.5 62, 63, 0, 1 (31.5); past 64 the
+    // granule reads from the start again. Worked out by hand from the cubic.
+    struct Case { double sourceStart; std::vector<double> values; };
+    const Case cases[] {
+        { 0.0, { -7.5, 1.5, 2.5, 3.5, 4.5, 5.5 } },
+        { 61.0, { 61.5, 70.5, 31.5, -7.5, 1.5, 2.5 } },
+    };
+
+    const HannWindow hannWindow;
+    const PhaseWindow phaseWindow;
+
+    for (const Window* window : { (const Window*) &hannWindow, (const Window*) &phaseWindow })
+    {
+        for (const auto& c : cases)
+        {
+            for (unsigned count : { 14u, 16u })
+            {
+                RampSynth ramp (*window);
+                ramp.add (-0.5, 16.0, c.sourceStart, 16.0);
+                const auto out = ramp.block (count);
+
+                for (size_t d = 0; d < c.values.size(); ++d)
+                {
+                    const double phase = ((double) d + 0.5) / 16.0;
+                    const double expected = c.values[d] * (window == &hannWindow ? hann (phase) : phase);
+                    EXPECT_NEAR (out[d], expected, 1.0e-5 * std::abs (c.values[d]))
+                        << "source start " << c.sourceStart << ", block of " << count << ", sample " << d;
+                }
+            }
+        }
+    }
+}
