@@ -677,7 +677,14 @@ TEST (PitchExtractor, SpanIsTheLengthOverTheRatioUnlessThatShiftsLessThanTenSamp
 TEST (PitchExtractor, OrbitIsAPercentChanceOfAReplayWithinAHundredSamples)
 {
     // Below 40 active granules of 200 (more than 80 % free) a finished granule replays
-    // when orbit beats a draw in [0, 100), at that draw's time.
+    // when orbit beats a draw in [0, 100), at that draw's time. A fixed seed stands in
+    // for the random device, so that the counts below are always the same.
+    struct FixedDeviceSeed
+    {
+        FixedDeviceSeed() { RandomGen::deviceSeedForTests = 0x0eb17u; }
+        ~FixedDeviceSeed() { RandomGen::deviceSeedForTests = 0; }
+    } fixedSeed;
+
     ExtractorWithPool e (200);
     auto& pool = *e.pool;
     e.extractor->orbit = 30.0;
