@@ -53,8 +53,10 @@ private:
             // curves the blend jumps where q crosses a multiple of 1 / H. Neither is
             // negative, so truncation is their floor. Just below the top, k + 1
             // rounds up to the count of curves: the last curve is the upper one then.
+            // q is clamped to H, not to 1: with three or more curves a position above
+            // 1 gives a K past the last curve, which then stands in for it.
             const float k = top * q;
-            const int lower = static_cast<int> (k);
+            const int lower = std::min (static_cast<int> (k), set.lastIndex);
             const float floorK = static_cast<float> (lower);
             const int upper = floorK < top ? std::min (static_cast<int> (k + 1.0f), set.lastIndex) : lower;
 

@@ -216,3 +216,157 @@ TEST (CurveSet, BlockGivesTheBitsOfOneCallPerSample)
         }
     }
 }
+
+TEST (CurveTable, GridIsAsFineAsTheClosestDistinctPairUpToItsCap)
+{
+    // d = (int) (1 / b) + 1 grid points, b the closest spacing below 0.1; pairs at one
+    // x (a vertical step) do not count; at most 100000 points.
+    struct Case { const char* what; std::vector<std::pair<double, double>> points; size_t gridPoints; };
+    const Case cases[] {
+        { "wider than 0.1", { { -1.0, 0.0 }, { -0.75, 1.0 }, { 1.0, 0.5 } }, 11 },
+        { "0.05 apart", { { -1.0, 0.0 }, { 0.3, 1.0 }, { 0.35, 0.5 }, { 1.0, 0.5 } }, 21 },
+        { "0.004 apart", { { -1.0, 0.0 }, { 0.0, 1.0 }, { 0.004, 0.5 }, { 1.0, 0.5 } }, 250 },   // 1 / 0.004f rounds below 250
+        { "0.003 apart", { { -1.0, 0.0 }, { 0.0, 1.0 }, { 0.003, 0.5 }, { 1.0, 0.5 } }, 334 },
+        { "a step at one x", { { -1.0, 0.0 }, { 0.0, -1.0 }, { 0.0, 1.0 }, { 1.0, 0.5 } }, 11 },
+        { "0.000001 apart: capped", { { -1.0, 0.0 }, { 0.0, 1.0 }, { 0.000001, 0.5 }, { 1.0, 0.5 } }, 100000 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (curveGrid (c.points).size(), c.gridPoints + 1) << c.what;
+
+    // A step on a grid point (x = 0 is grid point 5 of 11): the grid takes the last of
+    // the sorted pairs at that x, the higher one, and joins from there.
+    const auto step = curveGrid ({ { -1.0, 0.0 }, { 0.0, -1.0 }, { 0.0, 1.0 }, { 1.0, 0.5 } });
+    EXPECT_FLOAT_EQ (step[4], -0.8f);
+    EXPECT_EQ (step[5], 1.0f);
+    EXPECT_FLOAT_EQ (step[6], 0.9f);
+}
+
+TEST (CurveTable, SizeZeroResamplesToThePointCount)
+{
+    // Eight floats, four pairs on the line y = x / 2: eight entries plus the copy of the
+    // last. Linear resampling spreads them over the grid's 10 steps and stays on the
+    // line between grid points: entry i is -0.5 + i / 7.
+    const float points[] { -1.0f, -0.5f, -0.5f, -0.25f, 0.5f, 0.25f, 1.0f, 0.5f };
+    CurveTable table;
+    table.build (points, 8, 0, false);
+
+    EXPECT_EQ (table.count, 8u);
+    ASSERT_EQ (table.samples.size(), 9u);
+    EXPECT_EQ (table.centre, 3.5f);
+
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR (table.samples[i], -0.5 + (double) i / 7.0, 1.0e-6) << "entry " << i;
+
+    EXPECT_EQ (table.samples[8], table.samples[7]);
+}
+
+TEST (CurveSet, ZeroSearchTakesTheFirstEntryAtOrAboveZeroAfterANegativeOne)
+{
+    // Breakpoints 0.0625 apart give a grid of 17 points at x = -1, -0.875, ... 1; read
+    // linearly at 17 entries the table is that grid itself.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> points;
+        float centre;                                // and negative scale; positive scale = 17 - centre
+        std::vector<std::pair<float, float>> looks;  // lookup (x) = y
+    };
+
+    const Case cases[] {
+        { "rises at entry 1", { -1.0f, -1.0f, -0.9375f, 1.0f, 1.0f, 1.0f }, 1.0f,
+          { { -1.0f, -1.0f }, { -0.5f, -0.5f }, { 0.0f, 0.0f }, { 1.0f / 32.0f, 0.5f }, { 0.0625f, 1.0f }, { 1.0f, 1.0f } } },
+        // Entries -1, -0.5, exactly 0, 1/14, ...: the crossing is the zero itself.
+        { "meets zero at entry 2", { -1.0f, -1.0f, -0.9375f, -0.75f, -0.75f, 0.0f, 1.0f, 1.0f }, 2.0f,
+          { { -1.0f, -1.0f }, { -0.5f, -0.5f }, { 0.0f, 0.0f }, { 1.0f / 15.0f, 1.0f / 14.0f } } },
+        // Never below zero: no crossing, the middle of the table.
+        { "starts at zero", { -1.0f, 0.0f, -0.9375f, 0.5f, 1.0f, 0.5f }, 8.0f,
+          { { -1.0f, 0.0f }, { 0.0f, 0.0f }, { 1.0f, 0.5f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        CurveSet set (48000.0f);
+        set.addCurve (c.points.data(), (unsigned) c.points.size(), 17, false, true);
+        const auto& curve = set.getCurves().front();
+
+        ASSERT_EQ (curve.count, 17u) << c.what;
+        EXPECT_EQ (curve.centre, c.centre) << c.what;
+        EXPECT_EQ (curve.negativeScale, c.centre) << c.what;
+        EXPECT_EQ (curve.positiveScale, 17.0f - c.centre) << c.what;
+        EXPECT_EQ (curve.samples[(size_t) c.centre], 0.0f) << c.what;
+
+        for (const auto& [x, y] : c.looks)
+            EXPECT_NEAR (curve.lookup (x), y, 1.0e-6) << c.what << ", lookup at " << x;
+    }
+
+    // Without the search the table keeps its middle and its values.
+    CurveSet plain (48000.0f);
+    const float rising[] { -1.0f, -1.0f, -0.9375f, 1.0f, 1.0f, 1.0f };
+    plain.addCurve (rising, 6, 17, false, false);
+    EXPECT_EQ (plain.getCurves().front().centre, 8.0f);
+    EXPECT_EQ (plain.getCurves().front().samples[1], 1.0f);
+}
+
+TEST (CurveSet, PositionGlidesWithAFiftyMillisecondTimeConstant)
+{
+    // Curves at levels 0 and 1: the output is the glided position itself. After the
+    // first position (taken at once), a step to 1 reaches 1 - 1/e after
+    // (int) (fs x 0.05) samples.
+    const float level0[] { -1.0f, 0.0f, 1.0f, 0.0f };
+    const float level1[] { -1.0f, 1.0f, 1.0f, 1.0f };
+    struct Case { float rate; int steps; };
+
+    for (const auto& c : { Case { 48000.0f, 2400 }, Case { 44100.0f, 2205 }, Case { 96000.0f, 4800 }, Case { 22050.0f, 1102 } })
+    {
+        CurveSet set (c.rate);
+        set.addCurve (level0, 4, 64, false, false);
+        set.addCurve (level1, 4, 64, false, false);
+        ASSERT_EQ (set.process (0.0f, 0.5f), 0.0f);
+
+        int reached = 0;
+
+        while (reached < 100000 && set.process (1.0f, 0.5f) < 1.0f - std::exp (-1.0f))
+            ++reached;
+
+        EXPECT_NEAR (reached + 1, c.steps, 1) << c.rate << " Hz";
+    }
+}
+
+TEST (CurveSet, PositionsOutsideZeroToOneAreClampedToTheEndCurves)
+{
+    const float level0[] { -1.0f, 0.5f, 1.0f, 0.5f };
+    const float level1[] { -1.0f, 1.0f, 1.0f, 1.0f };
+    const float level2[] { -1.0f, 4.0f, 1.0f, 4.0f };
+
+    struct Case { float position; int curves; float expected; };
+    const Case cases[] {
+        // With three curves q is clamped to 2, and K = 2 q runs past the last curve.
+        { -0.4f, 2, 0.5f }, { 1.6f, 2, 1.0f }, { 2.5f, 2, 1.0f }, { -3.0f, 3, 0.5f }, { 1.2f, 3, 4.0f }, { 1.6f, 3, 4.0f }, { 7.0f, 3, 4.0f },
+        { 1.0f, 3, 4.0f }, { 0.0f, 3, 0.5f },
+        { 0.5f, 3, 4.0f * 0.5f + 1.0f * 0.5f },   // K = 1: curves 1 and 2, curve 2 weighs q
+    };
+
+    for (const auto& c : cases)
+    {
+        for (bool block : { false, true })
+        {
+            CurveSet set (48000.0f);
+            set.addCurve (level0, 4, 64, false, false);
+            set.addCurve (level1, 4, 64, false, false);
+
+            if (c.curves == 3)
+                set.addCurve (level2, 4, 64, false, false);
+
+            const float x = 0.3f;
+            float out = 0.0f;
+
+            if (block)
+                set.processBlock (1, &c.position, &x, &out);
+            else
+                out = set.process (c.position, x);
+
+            EXPECT_FLOAT_EQ (out, c.expected) << "position " << c.position << ", " << c.curves << " curves" << (block ? ", block" : "");
+        }
+    }
+}

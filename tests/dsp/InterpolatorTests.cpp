@@ -39,27 +39,33 @@ TEST (Interpolation, LerpAndCubicFollowTheirPolynomials)
 
 TEST (CubicInterpolator, ReadsFourNeighboursWrappedOnce)
 {
-    // Distinct powers of two show which samples were read.
+    // Distinct powers of two show which samples were read: each expected value is the
+    // cubic of the four named samples, worked out by hand.
     const float data[8] { 1, 2, 4, 8, 16, 32, 64, 128 };
-    struct Case { double position; int i0, i1, i2, i3; float t; };
+    struct Case { double position; const char* reads; float expected; };
     const Case cases[] {
-        { 3.5, 2, 3, 4, 5, 0.5f },
-        { 7.25, 6, 7, 0, 1, 0.25f },
-        { 0.5, 7, 0, 1, 2, 0.5f },
-        { 6.0, 5, 6, 7, 0, 0.0f },
-        { 9.75, 0, 1, 2, 3, 0.75f },      // beyond the end: one wrap
-        { -0.5, 7, 0, 1, 2, -0.5f },      // truncation toward zero: t is negative
-        { -3.25, 4, 5, 6, 7, -0.25f },    // i = -3
+        { 3.5, "2 3 4 5 at 0.5", 10.5f },
+        { 7.25, "6 7 0 1 at 0.25", 105.203125f },
+        { 0.5, "7 0 1 2 at 0.5", -14.625f },
+        { 6.0, "5 6 7 0 at 0", 64.0f },
+        { 9.75, "0 1 2 3 at 0.75 (beyond the end: one wrap)", 2.984375f },
+        { -0.5, "7 0 1 2 at -0.5 (truncation toward zero)", 142.625f },
+        { -3.25, "4 5 6 7 at -0.25 (i = -3)", 12.75f },
     };
 
     const auto interpolator = std::make_shared<CubicInterpolator>();
     const Interpolator& reader = *interpolator;
 
     for (const auto& c : cases)
-        EXPECT_EQ (reader.read (8, c.position, data), cubicInterpolate (data[c.i0], data[c.i1], data[c.i2], data[c.i3], c.t))
-            << "position " << c.position;
+        EXPECT_FLOAT_EQ (reader.read (8, c.position, data), c.expected) << "position " << c.position << ": " << c.reads;
 
     EXPECT_EQ (reader.getSamplesNeededAfter(), 2);
+
+    // Inside the buffer the read without wrapping gives the same.
+    struct Inside { double position; float expected; };
+
+    for (const auto& c : { Inside { 3.5, 10.5f }, Inside { 1.25, 157.0f / 64.0f }, Inside { 5.75, 191.0f / 4.0f }, Inside { 2.0, 4.0f } })
+        EXPECT_FLOAT_EQ (CubicInterpolator::readInside (c.position, data), c.expected) << "position " << c.position;
 }
 
 TEST (CubicInterpolator, BlockReadsStepOneSampleFromTheStart)
@@ -79,16 +85,19 @@ TEST (CubicInterpolator, BlockReadsStepOneSampleFromTheStart)
 
 TEST (AllpassDelay, ImpulseResponseIsMinusOneThenPowersOfTheGain)
 {
-    // v[k] = x[k] + g v[k - L], y[k] = v[k - L] - x[k]: for an impulse,
-    // y[0] = -1, y[mL] = g^(m - 1), zero elsewhere.
-    EXPECT_NEAR (inverseGoldenRatio, 0.618034f, 1.0e-6f);
+    // v[k] = x[k] + g v[k - L], y[k] = v[k - L] - x[k] with g = (sqrt 5 - 1) / 2: for an
+    // impulse, y[0] = -1, y[mL] = g^(m - 1), zero elsewhere.
+    const double g = 0.6180339887;
+    EXPECT_NEAR (inverseGoldenRatio, g, 1.0e-7);
 
+    // L = sampleRate x milliseconds / 1000, truncated.
     struct Case { double rate, milliseconds; int length; };
     const Case cases[] {
         { 1000.0, 4.0, 4 },
-        { 44100.0, 1.5, 66 },     // 66.15
-        { 48000.0, 0.79, 37 },    // 37.92
-        { 44100.0, 0.0227, 1 },   // 1.001
+        { 44100.0, 1.5, 66 },      // 66.15
+        { 48000.0, 0.79, 37 },     // 37.92
+        { 44100.0, 0.0227, 1 },    // 1.001
+        { 48000.0, 2.0833, 99 },   // 99.998
     };
 
     for (const auto& c : cases)
@@ -103,9 +112,9 @@ TEST (AllpassDelay, ImpulseResponseIsMinusOneThenPowersOfTheGain)
             if (k == 0)
                 expected = -1.0;
             else if (k % c.length == 0)
-                expected = std::pow ((double) inverseGoldenRatio, k / c.length - 1);
+                expected = std::pow (g, k / c.length - 1);
 
-            ASSERT_NEAR (ap.process (k == 0 ? 1.0f : 0.0f), expected, 1.0e-6) << "length " << c.length << ", call " << k;
+            ASSERT_NEAR (ap.process (k == 0 ? 1.0f : 0.0f), expected, 2.0e-6) << "length " << c.length << ", call " << k;
         }
     }
 }
@@ -115,7 +124,7 @@ TEST (AllpassDelay, GainIsOnePointSixOneEightAtZeroAndHalfTheDelayRate)
     // At z^-L = 1 the response is g / (1 - g) = 1 / g; at z^-L = -1 it is
     // -(2 + g) / (1 + g) = -1 / g. A constant and, for odd L, an alternating
     // input show both extremes of the flat response.
-    const double gain = 1.0 / inverseGoldenRatio;
+    const double gain = 1.6180339887;
     AllpassDelay dc (1000.0, 5.0), alternating (1000.0, 5.0);
     float y = 0.0f, z = 0.0f;
 

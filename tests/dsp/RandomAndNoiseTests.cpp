@@ -314,3 +314,65 @@ TEST (PinkNoiseGen, SpectrumFallsThreeDecibelsPerOctave)
     const double densitySlope = octaveSlope - 10.0 * std::log10 (2.0);
     EXPECT_NEAR (densitySlope, -3.01, 0.15);
 }
+
+TEST (MersenneTwister, DefaultSeedGivesTheStandardsTenThousandthOutput)
+{
+    // The C++ standard fixes this value for std::mt19937 with its default seed 5489.
+    MersenneTwister engine;
+    std::uint32_t x = 0;
+
+    for (int i = 0; i < 10000; ++i)
+        x = engine();
+
+    EXPECT_EQ (x, 4123659995u);
+}
+
+TEST (PinkNoiseGen, DensityAtAQuarterAndAtHalfTheRateIsThatOfTheFastRowAndTheGaussian)
+{
+    // Row k holds a uniform value in [-1, 1) (variance 1/3) for 2^(k+1) calls; a held
+    // value's density, v / L x (sin (pi f L) / sin (pi f))^2, is zero at every multiple
+    // of fs / L. At fs / 2 that silences every row, and the density is the Gaussian
+    // term's alone, 0.2^2 / 17^2; at fs / 4 only row 0 (L = 2) adds its variance,
+    // (1/3 + 0.04) / 17^2. Averaged Hann-windowed periodograms; the tolerance is
+    // about four standard errors of the estimate.
+    constexpr int order = 13, size = 1 << order, segments = 1024;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * size), window (size);
+    std::vector<double> power (size / 2 + 1, 0.0);
+    double windowEnergy = 0.0;
+
+    for (int i = 0; i < size; ++i)
+    {
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+        windowEnergy += (double) window[(size_t) i] * window[(size_t) i];
+    }
+
+    PinkNoiseGen g (666);
+
+    for (int s = 0; s < segments; ++s)
+    {
+        std::fill (data.begin(), data.end(), 0.0f);
+
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = g.next() * window[(size_t) i];
+
+        fft.performFrequencyOnlyForwardTransform (data.data());
+
+        for (int k = 0; k <= size / 2; ++k)
+            power[(size_t) k] += (double) data[(size_t) k] * data[(size_t) k];
+    }
+
+    const auto density = [&] (int first, int last)
+    {
+        double sum = 0.0;
+
+        for (int k = first; k <= last; ++k)
+            sum += power[(size_t) k];
+
+        return sum / (last - first + 1) / segments / windowEnergy;
+    };
+
+    const double half = 0.04 / 289.0, quarter = (1.0 / 3.0 + 0.04) / 289.0;
+    EXPECT_NEAR (density (size / 2 - 2, size / 2 - 1), half, 0.1 * half);
+    EXPECT_NEAR (density (size / 4 - 3, size / 4 + 3), quarter, 0.06 * quarter);
+}
