@@ -252,7 +252,7 @@ void CartUI::cartMenuItemChosen (int itemId)
         writeInGesture (*processor->selectParam (slot), itemId - (slot == 0 ? 1 : 0) - 1);
 }
 
-void CartUI::mouseDown (const juce::MouseEvent& event)
+void CartUI::mouseUp (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
         return;
@@ -260,6 +260,11 @@ void CartUI::mouseDown (const juce::MouseEvent& event)
     auto* clicked = event.eventComponent;
 
     if (clicked != miniLabel.get() && clicked != miniTitle.get() && clicked != backgroundNoCart.get())
+        return;
+
+    // The menu opens when the button comes up, never while it is held: a menu opened under
+    // a held button would take its release, after a slow click, as a choice.
+    if (! clicked->getLocalBounds().contains (event.getPosition()))
         return;
 
     auto area = clicked->getScreenBounds();
