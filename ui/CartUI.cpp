@@ -182,7 +182,20 @@ void CartUI::setUpCrossoverSlider (TextureSlider& slider, const juce::String& id
 
 void CartUI::followLowSlider()
 {
-    const auto x = lowSlider->getX() + lowSlider->getThumbX() + 4;
+    auto x = lowSlider->getX() + lowSlider->getThumbX() + 4;
+
+    // As the high caption does: near the right end it flips to the thumb's left side, so
+    // that it stays over its own track and off the caption between the two sliders.
+    if (x + lowLabel->getWidth() - 9 > lowSlider->getRight())
+    {
+        x -= lowLabel->getWidth();
+        lowLabel->setJustificationType (juce::Justification::centredRight);
+    }
+    else
+    {
+        lowLabel->setJustificationType (juce::Justification::centredLeft);
+    }
+
     lowLabel->setTopLeftPosition (x, lowLabel->getY());
     lowLabel->setText (sliderValueText (*lowSlider, true), juce::dontSendNotification);
     lowLabel->repaint();
