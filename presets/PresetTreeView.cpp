@@ -119,3 +119,52 @@ void PresetTreeView::selectNextRow()
         if (auto* next = tree.getItemOnRow (selected->getRowNumberInTree() + 1))
             next->setSelected (true, true);
 }
+
+//==============================================================================
+juce::Component* PresetTreeView::FileDropForwardingTree::enclosingTarget() const
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::FileDragAndDropTarget*> (c) != nullptr)
+            return c;
+
+    return nullptr;
+}
+
+bool PresetTreeView::FileDropForwardingTree::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    auto* target = enclosingTarget();
+    return target != nullptr && dynamic_cast<juce::FileDragAndDropTarget*> (target)->isInterestedInFileDrag (files);
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragEnter (const juce::StringArray& files, int x, int y)
+{
+    if (auto* target = enclosingTarget())
+    {
+        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
+        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragEnter (files, p.x, p.y);
+    }
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragMove (const juce::StringArray& files, int x, int y)
+{
+    if (auto* target = enclosingTarget())
+    {
+        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
+        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragMove (files, p.x, p.y);
+    }
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragExit (const juce::StringArray& files)
+{
+    if (auto* target = enclosingTarget())
+        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragExit (files);
+}
+
+void PresetTreeView::FileDropForwardingTree::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (auto* target = enclosingTarget())
+    {
+        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
+        dynamic_cast<juce::FileDragAndDropTarget*> (target)->filesDropped (files, p.x, p.y);
+    }
+}
