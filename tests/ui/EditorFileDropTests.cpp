@@ -3,6 +3,7 @@
 // away whenever the drag leaves or ends, wherever it went on the way.
 
 #include "EditorTestSupport.h"
+#include "UiTestHelpers.h"
 
 #include "presets/CategoryTreeItem.h"
 #include "presets/PresetManager.h"
@@ -175,4 +176,21 @@ TEST_F (PresetListDrop, DragsThroughTheWindowImportAndNeverLeaveTheOverlayBehind
     }
 
     editor->removeFromDesktop();
+}
+
+// Should a drag end without its leave or drop reaching the window, the overlay, which
+// takes every click, goes at the first plain pointer move: a program that drags files
+// holds the pointer, so the window sees no such moves while a drag is under way.
+TEST_F (PresetListDrop, AnOverlayLeftBehindGoesAtTheFirstPointerMove)
+{
+    UiTest::MouseWindow window (*editor);
+    const auto list = onList (userTree());
+
+    editor->fileDragEnter ({ preset.getFullPathName() }, list.x, list.y);
+    ASSERT_TRUE (overlayShown());
+    ASSERT_EQ (editor->getComponentAt (list), &child ("Drag Preset"));
+
+    window.move (list.toFloat());
+    EXPECT_FALSE (overlayShown());
+    EXPECT_EQ (editor->getComponentAt (list)->findParentComponentOfClass<juce::TreeView>(), &userTree());
 }
