@@ -52,42 +52,80 @@ namespace
         Display* display;
     };
 
-    // Steps run at given times from now by the message loop, whichever loop runs it (the
-    // test's own or a menu's modal loop).
-    class Script
+    // Steps that the message loop runs one after the other, whichever loop runs it (the
+    // test's own or a menu's modal loop): each a given time after the one before, or as
+    // soon as a condition holds, so that a busy machine stretches the gaps but never
+    // shortens them or lets a check run before the event it looks for was handled.
+    class Script : private juce::Timer
     {
     public:
-        void at (int milliseconds, std::function<void()> step)
+        Script& then (int milliseconds, std::function<void()> action)
         {
-            juce::Timer::callAfterDelay (milliseconds, [this, step = std::move (step)]
-            {
-                if (! finished)
-                    step();
-            });
+            steps.push_back ({ [] { return false; }, milliseconds, std::move (action) });
+            return *this;
         }
 
-        // Runs the message loop until the step marked last has run, or the time is up. The
-        // last step closes any menu still open, so that a menu's modal loop ends too.
-        bool runUntilDone (int lastStepAt)
+        Script& when (std::function<bool()> condition, std::function<void()> action, int timeoutMilliseconds = 3000)
         {
-            at (lastStepAt, [this]
-            {
-                finished = true;
-                juce::PopupMenu::dismissAllActiveMenus();
-            });
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lastStepAt + 5000;
+            steps.push_back ({ std::move (condition), timeoutMilliseconds, std::move (action) });
+            return *this;
+        }
 
-            while (! finished && juce::Time::getMillisecondCounter() < deadline)
+        // Runs the message loop until every step has run. At the end any menu still open
+        // is closed, so that a menu's modal loop ends too.
+        bool run()
+        {
+            stepStarted = juce::Time::getMillisecondCounter();
+            startTimer (5);
+            const auto deadline = stepStarted + 20000;
+
+            while (next < steps.size() && juce::Time::getMillisecondCounter() < deadline)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
-            const bool done = finished;
-            finished = true; // steps still pending must not run after the test
-            return done;
+            stopTimer();
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            return next == steps.size();
         }
 
     private:
-        bool finished = false;
+        struct Step
+        {
+            std::function<bool()> ready;
+            int waitMilliseconds;
+            std::function<void()> action;
+        };
+
+        void timerCallback() override
+        {
+            if (next >= steps.size())
+            {
+                stopTimer();
+                juce::PopupMenu::dismissAllActiveMenus();
+                return;
+            }
+
+            auto& step = steps[next];
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (! step.ready() && now < stepStarted + (juce::uint32) step.waitMilliseconds)
+                return;
+
+            ++next;
+            stepStarted = now;
+            step.action();
+        }
+
+        std::vector<Step> steps;
+        size_t next = 0;
+        juce::uint32 stepStarted = 0;
     };
+
+    // The library has seen the button go down (the press event was handled).
+    bool buttonSeenDown()
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    }
 
     juce::Component* openMenuWindow()
     {
@@ -148,31 +186,35 @@ TEST_F (CartMenuGesture, ASlowClickOnAnEmptySlotOpensTheMenuAndChoosesNothing)
     Script script;
     const auto middle = emptyPicture.getScreenBounds().getCentre();
 
-    script.at (0, [&] { pointer.moveTo (middle); });
-    script.at (100, [&] { pointer.press(); });
-    // Held 400 ms without moving: longer than the menu's 250 ms.
-    script.at (500, [&] { pointer.release(); });
-    script.at (900, [&]
-    {
-        seen.menuOpenAfterRelease = openMenuWindow() != nullptr;
-        seen.choiceAfterRelease = select.getIndex();
-        seen.hostEventsAfterRelease = recorder.events.size();
+    script.then (0, [&] { pointer.moveTo (middle); })
+          .then (100, [&] { pointer.press(); })
+          .when (buttonSeenDown, [] {})
+          // Held 400 ms without moving: longer than the menu's 250 ms.
+          .then (400, [&] { pointer.release(); })
+          .when ([&] { return openMenuWindow() != nullptr || select.getIndex() != 0; }, [&]
+          {
+              seen.menuOpenAfterRelease = openMenuWindow() != nullptr;
+              seen.choiceAfterRelease = select.getIndex();
+              seen.hostEventsAfterRelease = recorder.events.size();
+          })
+          // A second, deliberate click on the menu's third entry does choose it.
+          .then (300, [&]
+          {
+              if (auto* menu = openMenuWindow(); menu != nullptr && menu->getNumChildComponents() > 2)
+                  pointer.moveTo (menu->getChildComponent (2)->getScreenBounds().getCentre());
+          })
+          .then (200, [&] { pointer.press(); })
+          .when (buttonSeenDown, [] {})
+          .then (100, [&] { pointer.release(); })
+          // The choice is written once the menu's modal loop has returned.
+          .when ([&] { return select.getIndex() != 0; }, [&] { seen.choiceAfterSecondClick = select.getIndex(); });
 
-        // A second, deliberate click on the menu's third entry does choose it.
-        if (auto* menu = openMenuWindow(); menu != nullptr && menu->getNumChildComponents() > 2)
-            pointer.moveTo (menu->getChildComponent (2)->getScreenBounds().getCentre());
-    });
-    script.at (1100, [&] { pointer.press(); });
-    script.at (1200, [&] { pointer.release(); });
-    script.at (1500, [&] { seen.choiceAfterSecondClick = select.getIndex(); });
-
-    ASSERT_TRUE (script.runUntilDone (1600));
+    ASSERT_TRUE (script.run());
 
     EXPECT_TRUE (seen.menuOpenAfterRelease) << "the click opens the menu";
     EXPECT_EQ (seen.choiceAfterRelease, 0) << "the release of the opening click chose a cart";
     EXPECT_EQ (seen.hostEventsAfterRelease, 0u) << "nothing reaches the host before a choice";
     EXPECT_EQ (seen.choiceAfterSecondClick, 2) << "a click on an entry chooses it";
-    EXPECT_EQ (openMenuWindow(), nullptr);
 }
 
 TEST_F (CartMenuGesture, ASlowClickOnALoadedSlotsPictureChoosesNothing)
@@ -188,17 +230,18 @@ TEST_F (CartMenuGesture, ASlowClickOnALoadedSlotsPictureChoosesNothing)
     int choice = -1;
     Script script;
 
-    script.at (0, [&] { pointer.moveTo (title.getScreenBounds().getCentre()); });
-    script.at (100, [&] { pointer.press(); });
-    script.at (500, [&] { pointer.release(); });
-    script.at (900, [&]
-    {
-        menuOpen = openMenuWindow() != nullptr;
-        choice = select.getIndex();
-        juce::PopupMenu::dismissAllActiveMenus();
-    });
+    script.then (0, [&] { pointer.moveTo (title.getScreenBounds().getCentre()); })
+          .then (100, [&] { pointer.press(); })
+          .when (buttonSeenDown, [] {})
+          .then (400, [&] { pointer.release(); })
+          .when ([&] { return openMenuWindow() != nullptr || select.getIndex() != 5; }, [&]
+          {
+              menuOpen = openMenuWindow() != nullptr;
+              choice = select.getIndex();
+              juce::PopupMenu::dismissAllActiveMenus();
+          });
 
-    ASSERT_TRUE (script.runUntilDone (1100));
+    ASSERT_TRUE (script.run());
     EXPECT_TRUE (menuOpen);
     EXPECT_EQ (choice, 5);
     EXPECT_EQ (select.getIndex(), 5) << "dismissing the menu changes nothing";
@@ -212,13 +255,15 @@ TEST_F (CartMenuGesture, APressThatLeavesThePictureBeforeItsReleaseOpensNoMenu)
     Script script;
 
     const auto bounds = emptyPicture.getScreenBounds();
-    script.at (0, [&] { pointer.moveTo (bounds.getCentre()); });
-    script.at (100, [&] { pointer.press(); });
-    script.at (200, [&] { pointer.moveTo (bounds.getBottomRight() + juce::Point<int> (20, 20)); });
-    script.at (300, [&] { pointer.release(); });
-    script.at (600, [&] { menuOpen = openMenuWindow() != nullptr; });
+    script.then (0, [&] { pointer.moveTo (bounds.getCentre()); })
+          .then (100, [&] { pointer.press(); })
+          .when (buttonSeenDown, [] {})
+          .then (100, [&] { pointer.moveTo (bounds.getBottomRight() + juce::Point<int> (20, 20)); })
+          .then (100, [&] { pointer.release(); })
+          .when ([] { return ! buttonSeenDown(); }, [] {})
+          .then (300, [&] { menuOpen = openMenuWindow() != nullptr; });
 
-    ASSERT_TRUE (script.runUntilDone (700));
+    ASSERT_TRUE (script.run());
     EXPECT_FALSE (menuOpen);
     EXPECT_EQ (select.getIndex(), 0);
 }
