@@ -1,6 +1,7 @@
 // The cart menu of a slot panel under a real mouse: pointer events made by the X server
 // (XTEST), with real time between press and release, so that the menu's own timing rules
 // (a release more than 250 ms after it opened picks the highlighted item) come into play.
+// They run as ui_pointer_tests, in an X server of their own.
 
 #include "EditorTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,6 +140,9 @@ namespace
         void SetUp() override
         {
             EditorFixture::SetUp();
+
+            if (std::getenv ("WOBBLE_OWN_POINTER") == nullptr)
+                GTEST_SKIP() << "moves the display's pointer: runs as ui_pointer_tests, on a display of its own";
 
             if (! pointer.usable)
                 GTEST_SKIP() << "the display has no XTEST extension";
