@@ -121,50 +121,55 @@ void PresetTreeView::selectNextRow()
 }
 
 //==============================================================================
-juce::Component* PresetTreeView::FileDropForwardingTree::enclosingTarget() const
+juce::FileDragAndDropTarget* PresetTreeView::FileDropForwardingTree::enclosingTarget (juce::Point<int>& position) const
 {
     for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (dynamic_cast<juce::FileDragAndDropTarget*> (c) != nullptr)
-            return c;
+    {
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (c))
+        {
+            position = c->getLocalPoint (this, position);
+            return target;
+        }
+    }
 
     return nullptr;
 }
 
 bool PresetTreeView::FileDropForwardingTree::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    auto* target = enclosingTarget();
-    return target != nullptr && dynamic_cast<juce::FileDragAndDropTarget*> (target)->isInterestedInFileDrag (files);
+    juce::Point<int> unused;
+    auto* target = enclosingTarget (unused);
+    return target != nullptr && target->isInterestedInFileDrag (files);
 }
 
 void PresetTreeView::FileDropForwardingTree::fileDragEnter (const juce::StringArray& files, int x, int y)
 {
-    if (auto* target = enclosingTarget())
-    {
-        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
-        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragEnter (files, p.x, p.y);
-    }
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->fileDragEnter (files, p.x, p.y);
 }
 
 void PresetTreeView::FileDropForwardingTree::fileDragMove (const juce::StringArray& files, int x, int y)
 {
-    if (auto* target = enclosingTarget())
-    {
-        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
-        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragMove (files, p.x, p.y);
-    }
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->fileDragMove (files, p.x, p.y);
 }
 
 void PresetTreeView::FileDropForwardingTree::fileDragExit (const juce::StringArray& files)
 {
-    if (auto* target = enclosingTarget())
-        dynamic_cast<juce::FileDragAndDropTarget*> (target)->fileDragExit (files);
+    juce::Point<int> unused;
+
+    if (auto* target = enclosingTarget (unused))
+        target->fileDragExit (files);
 }
 
 void PresetTreeView::FileDropForwardingTree::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    if (auto* target = enclosingTarget())
-    {
-        const auto p = target->getLocalPoint (this, juce::Point<int> (x, y));
-        dynamic_cast<juce::FileDragAndDropTarget*> (target)->filesDropped (files, p.x, p.y);
-    }
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->filesDropped (files, p.x, p.y);
 }

@@ -59,7 +59,8 @@ private:
         void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     private:
-        juce::Component* enclosingTarget() const;
+        // The nearest enclosing drop target; position is converted to its coordinates.
+        juce::FileDragAndDropTarget* enclosingTarget (juce::Point<int>& position) const;
     };
 
     void makeNewRoot();

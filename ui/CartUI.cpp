@@ -265,6 +265,8 @@ void CartUI::cartMenuItemChosen (int itemId)
         writeInGesture (*processor->selectParam (slot), itemId - (slot == 0 ? 1 : 0) - 1);
 }
 
+// The menu opens when the click's button comes up, never while it is held: a menu opened
+// under a held button takes the button's release, after a slow click, as a choice.
 void CartUI::mouseUp (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
@@ -275,8 +277,7 @@ void CartUI::mouseUp (const juce::MouseEvent& event)
     if (clicked != miniLabel.get() && clicked != miniTitle.get() && clicked != backgroundNoCart.get())
         return;
 
-    // The menu opens when the button comes up, never while it is held: a menu opened under
-    // a held button would take its release, after a slow click, as a choice.
+    // A press dragged off the picture before its release is no click.
     if (! clicked->getLocalBounds().contains (event.getPosition()))
         return;
 
