@@ -119,3 +119,57 @@ void PresetTreeView::selectNextRow()
         if (auto* next = tree.getItemOnRow (selected->getRowNumberInTree() + 1))
             next->setSelected (true, true);
 }
+
+//==============================================================================
+juce::FileDragAndDropTarget* PresetTreeView::FileDropForwardingTree::enclosingTarget (juce::Point<int>& position) const
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (c))
+        {
+            position = c->getLocalPoint (this, position);
+            return target;
+        }
+    }
+
+    return nullptr;
+}
+
+bool PresetTreeView::FileDropForwardingTree::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    juce::Point<int> unused;
+    auto* target = enclosingTarget (unused);
+    return target != nullptr && target->isInterestedInFileDrag (files);
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragEnter (const juce::StringArray& files, int x, int y)
+{
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->fileDragEnter (files, p.x, p.y);
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragMove (const juce::StringArray& files, int x, int y)
+{
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->fileDragMove (files, p.x, p.y);
+}
+
+void PresetTreeView::FileDropForwardingTree::fileDragExit (const juce::StringArray& files)
+{
+    juce::Point<int> unused;
+
+    if (auto* target = enclosingTarget (unused))
+        target->fileDragExit (files);
+}
+
+void PresetTreeView::FileDropForwardingTree::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    juce::Point<int> p (x, y);
+
+    if (auto* target = enclosingTarget (p))
+        target->filesDropped (files, p.x, p.y);
+}

@@ -45,10 +45,28 @@ public:
     Signals::Signal<void()> contentChanged;
 
 private:
+    // A plain tree view is a file drop target of its own that takes every drag, and its
+    // items take none, so a drop on the list would reach nobody. This one hands every file
+    // drag to the nearest enclosing drop target (the editor), so that the list is part of
+    // the window's drop area like any other spot.
+    class FileDropForwardingTree : public juce::TreeView
+    {
+    public:
+        bool isInterestedInFileDrag (const juce::StringArray& files) override;
+        void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+        void fileDragMove (const juce::StringArray& files, int x, int y) override;
+        void fileDragExit (const juce::StringArray& files) override;
+        void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    private:
+        // The nearest enclosing drop target; position is converted to its coordinates.
+        juce::FileDragAndDropTarget* enclosingTarget (juce::Point<int>& position) const;
+    };
+
     void makeNewRoot();
 
     LookAndFeel_Grelkmoor lookAndFeel;   // outlives the tree
-    juce::TreeView tree;
+    FileDropForwardingTree tree;
     std::unordered_map<std::string, int> categoryIndex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTreeView)

@@ -3,7 +3,7 @@
 set -eu
 
 packages="juce-modules-source fst-dev nlohmann-json3-dev cmake ninja-build g++ pkg-config
- libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth x11-apps netpbm
+ libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth x11-apps netpbm libxtst-dev
  fonts-hack fonts-roboto-unhinted valgrind clang libclang-rt-14-dev"
 
 missing=""

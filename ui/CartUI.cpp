@@ -182,7 +182,20 @@ void CartUI::setUpCrossoverSlider (TextureSlider& slider, const juce::String& id
 
 void CartUI::followLowSlider()
 {
-    const auto x = lowSlider->getX() + lowSlider->getThumbX() + 4;
+    auto x = lowSlider->getX() + lowSlider->getThumbX() + 4;
+
+    // As the high caption does: near the right end it flips to the thumb's left side, so
+    // that it stays over its own track and off the caption between the two sliders.
+    if (x + lowLabel->getWidth() - 9 > lowSlider->getRight())
+    {
+        x -= lowLabel->getWidth();
+        lowLabel->setJustificationType (juce::Justification::centredRight);
+    }
+    else
+    {
+        lowLabel->setJustificationType (juce::Justification::centredLeft);
+    }
+
     lowLabel->setTopLeftPosition (x, lowLabel->getY());
     lowLabel->setText (sliderValueText (*lowSlider, true), juce::dontSendNotification);
     lowLabel->repaint();
@@ -252,7 +265,9 @@ void CartUI::cartMenuItemChosen (int itemId)
         writeInGesture (*processor->selectParam (slot), itemId - (slot == 0 ? 1 : 0) - 1);
 }
 
-void CartUI::mouseDown (const juce::MouseEvent& event)
+// The menu opens when the click's button comes up, never while it is held: a menu opened
+// under a held button takes the button's release, after a slow click, as a choice.
+void CartUI::mouseUp (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
         return;
@@ -260,6 +275,10 @@ void CartUI::mouseDown (const juce::MouseEvent& event)
     auto* clicked = event.eventComponent;
 
     if (clicked != miniLabel.get() && clicked != miniTitle.get() && clicked != backgroundNoCart.get())
+        return;
+
+    // A press dragged off the picture before its release is no click.
+    if (! clicked->getLocalBounds().contains (event.getPosition()))
         return;
 
     auto area = clicked->getScreenBounds();

@@ -26,7 +26,7 @@ public:
     CartUI (int slot, juce::LookAndFeel* lookAndFeel, WobblecrankAudioProcessor* processor);
     ~CartUI() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paintOverChildren (juce::Graphics&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override { return true; }

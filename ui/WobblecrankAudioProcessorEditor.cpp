@@ -533,6 +533,16 @@ void WobblecrankAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     showContextMenu();
 }
 
+void WobblecrankAudioProcessorEditor::mouseMove (const juce::MouseEvent&)
+{
+    // While files are dragged from another program, that program holds the pointer and
+    // this window sees no plain moves: one that arrives means no drag is under way, and
+    // the drop overlay, which takes every click, must not outlast a drag whose leave or
+    // drop never came.
+    if (presetDropOverlay.isVisible())
+        presetDropOverlay.setVisible (false);
+}
+
 void WobblecrankAudioProcessorEditor::showContextMenu()
 {
     auto menu = createContextMenu();

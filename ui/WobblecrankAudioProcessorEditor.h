@@ -40,6 +40,7 @@ public:
     ~WobblecrankAudioProcessorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
 

@@ -230,3 +230,56 @@ TEST (CartPanel, SoloButtonStartsFromTheSoloParameter)
     EXPECT_FALSE (slot2.soloOverlay.isVisible());
     EXPECT_FALSE (slot2.backgroundNoCart->isVisible());
 }
+
+// Between the two crossover tracks of a panel sits the "XOVER" caption of its picture: the
+// value captions stay over their own tracks, whatever the frequency.
+using CartPanelsInTheEditor = EditorTest::EditorFixture;
+
+TEST_F (CartPanelsInTheEditor, CrossoverCaptionsStayOverTheirOwnTracks)
+{
+    // Where a caption's text is drawn: at its border on the side it is justified to.
+    auto textSpan = [] (const juce::Label& label)
+    {
+        const auto width = (int) std::ceil (label.getFont().getStringWidthFloat (label.getText()));
+        const auto area = label.getBorderSize().subtractedFrom (label.getBounds());
+        return label.getJustificationType().testFlags (juce::Justification::right)
+                   ? juce::Range<int> (area.getRight() - width, area.getRight())
+                   : juce::Range<int> (area.getX(), area.getX() + width);
+    };
+
+    for (int s = 0; s < 3; ++s)
+    {
+        auto& panel = *editor->cartPanels[(size_t) s];
+
+        for (auto [slider, label] : { std::pair (panel.lowSlider.get(), panel.lowLabel.get()),
+                                      std::pair (panel.highSlider.get(), panel.highLabel.get()) })
+        {
+            auto& parameter = *slider->parameter;
+            const auto range = parameter.getNormalisableRange();
+            const auto track = juce::Range<int> (slider->getX(), slider->getRight());
+            const bool low = slider == panel.lowSlider.get();
+
+            for (int step = 0; step <= 100; ++step)
+            {
+                const auto value = range.convertFrom0to1 ((float) step / 100.0f);
+                setFromHost (parameter, value);
+                slider->syncFromParameter();
+                slider->positionCallback(); // what the slider's own (asynchronous) change notice calls
+                const auto where = "slot " + std::to_string (s + 1) + (low ? " low " : " high ") + std::to_string (value);
+
+                if (step == 0 || step == 100)
+                {
+                    EXPECT_TRUE (track.contains (label->getX())) << where;
+                    EXPECT_LE (label->getRight(), track.getEnd()) << where;
+                }
+
+                // The low caption's text never reaches the caption between the tracks.
+                if (low)
+                {
+                    EXPECT_LE (textSpan (*label).getEnd(), track.getEnd()) << where;
+                    EXPECT_GE (textSpan (*label).getStart(), track.getStart()) << where;
+                }
+            }
+        }
+    }
+}

@@ -161,7 +161,7 @@ TEST (HelpPanelDocument, EmbeddedDocumentGivesEveryEntryAValueBoxAndStartsWithDe
     }
 
     EXPECT_EQ (panel.shownTitle, "CONTEXT-SENSITIVE HELP SYSTEM");
-    EXPECT_TRUE (panel.shownText.contains ("Hover over any parameter to learn about about its operation."));
+    EXPECT_TRUE (panel.shownText.contains ("Hover over any parameter to learn about its operation."));
     EXPECT_TRUE (panel.shownText.contains ("Right-click anywhere to see additional options."));
 
     const auto& feed = panel.entries.at ("Feed Slider");

@@ -368,7 +368,7 @@ TEST (SkinDocuments, HelpQuotesTheGivenTextsWordForWord)
     const auto entries = json::parse (embeddedText ("help.json"))["Help Text"];
     auto text = [&] (const char* key) { return entries[key]["text"].get<std::string>(); };
 
-    EXPECT_EQ (text ("Default"), "Hover over any parameter to learn about about its operation.\n\n"
+    EXPECT_EQ (text ("Default"), "Hover over any parameter to learn about its operation.\n\n"
                                  "Right-click anywhere to see additional options.");
     EXPECT_EQ (text ("Cart Select Viewport"), "Drag any cart onto slot I, II or III to load it.\n\n"
                                               "There are also like three other ways to load carts because UX experience.");

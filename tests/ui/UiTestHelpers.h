@@ -29,6 +29,7 @@ namespace UiTest
             content.removeFromDesktop();
         }
 
+        void move (juce::Point<float> position)    { send (position, 0); }
         void press (juce::Point<float> position)   { send (position, juce::ModifierKeys::leftButtonModifier); }
         void drag (juce::Point<float> position)    { send (position, juce::ModifierKeys::leftButtonModifier); }
         void release (juce::Point<float> position) { send (position, 0); }
