@@ -33,7 +33,7 @@ bool CartExchange::withdrawFor (const Make& wanted)
     if (! (beforeLastOffered == wanted))
         return false;
 
-    if (std::unique_ptr<CartPair> taken { waiting.exchange (nullptr, std::memory_order_acq_rel) })
+    if (std::unique_ptr<SlotCarts> taken { waiting.exchange (nullptr, std::memory_order_acq_rel) })
     {
         lastOffered = beforeLastOffered;
         return true;
@@ -44,10 +44,10 @@ bool CartExchange::withdrawFor (const Make& wanted)
     return false;
 }
 
-void CartExchange::offer (std::unique_ptr<CartPair> pair)
+void CartExchange::offer (std::unique_ptr<SlotCarts> pair)
 {
     const Make make { pair->kind, pair->rebuild, true };
-    std::unique_ptr<CartPair> passedOver { waiting.exchange (pair.release(), std::memory_order_acq_rel) };
+    std::unique_ptr<SlotCarts> passedOver { waiting.exchange (pair.release(), std::memory_order_acq_rel) };
 
     // A pair still waiting was never played: the slot still plays what it played before it.
     if (passedOver == nullptr)
@@ -56,7 +56,7 @@ void CartExchange::offer (std::unique_ptr<CartPair> pair)
     lastOffered = make;
 }
 
-CartPair* CartExchange::takeWaiting() noexcept
+SlotCarts* CartExchange::takeWaiting() noexcept
 {
     // One pair handed back at a time: the next waits until a builder has freed the last.
     if (replaced.load (std::memory_order_acquire) != nullptr)

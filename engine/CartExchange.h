@@ -8,7 +8,7 @@
 #include <memory>
 
 // A slot's two cart instances (one per channel), made and prepared together.
-struct CartPair
+struct SlotCarts
 {
     CartTypeId kind = 0;
     std::uint32_t rebuild = 0;   // the slot's rebuild count the pair was made for
@@ -61,20 +61,20 @@ public:
     bool withdrawFor (const Make& wanted);
 
     // Puts a pair in place of the one waiting (which the audio thread then never sees).
-    void offer (std::unique_ptr<CartPair> pair);
+    void offer (std::unique_ptr<SlotCarts> pair);
 
     //==============================================================================
     // Audio thread: takes the waiting pair, unless the pair it replaced last has not
     // been collected yet (it then stays with what it plays). Returns the pair it plays.
-    CartPair* takeWaiting() noexcept;
+    SlotCarts* takeWaiting() noexcept;
 
     // The pair the audio thread plays (audio thread, or while no audio runs).
-    const CartPair* playing() const noexcept { return current; }
+    const SlotCarts* playing() const noexcept { return current; }
 
 private:
-    std::atomic<CartPair*> waiting { nullptr };
-    std::atomic<CartPair*> replaced { nullptr };
-    CartPair* current = nullptr;   // the audio thread's
+    std::atomic<SlotCarts*> waiting { nullptr };
+    std::atomic<SlotCarts*> replaced { nullptr };
+    SlotCarts* current = nullptr;   // the audio thread's
 
     // Builders' own record: the make of the last pair offered, and what the slot
     // plays should that pair be taken back. When "waiting" is empty, the audio thread

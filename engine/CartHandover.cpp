@@ -80,7 +80,7 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot)
     if (exchange.promised() == wanted || exchange.withdrawFor (wanted))
         return;
 
-    auto pair = std::make_unique<CartPair>();
+    auto pair = std::make_unique<SlotCarts>();
     pair->kind = id;
     pair->rebuild = cartRebuilds[k];
 

@@ -47,28 +47,68 @@ TEST (HostEngine, ReportsLatencyWhenThePostLimiterSwitches)
     auto plugin = host::loadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
-    // Some formats pass latency changes to the host through the message thread.
-    auto settle = [&plugin]
+    // The plug-in reports a change from its message thread, and some formats pass it
+    // on through the host's: audio and the message loop run until it arrives (at most
+    // a second).
+    auto settle = [&plugin] (int expected)
     {
-        host::runBlocks (*plugin, 2, 256);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        for (int wait = 0; wait < 100; ++wait)
+        {
+            host::runBlocks (*plugin, 2, 256);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            if (plugin->getLatencySamples() == expected)
+                break;
+        }
+
+        return plugin->getLatencySamples();
     };
 
     plugin->prepareToPlay (48000.0, 256);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 48);
+    EXPECT_EQ (settle (48), 48);
 
     auto* postLimiter = findByName (*plugin, "Post Limiter");
     ASSERT_NE (postLimiter, nullptr);
 
     postLimiter->setValueNotifyingHost (0.0f);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (settle (0), 0);
 
     postLimiter->setValueNotifyingHost (1.0f);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 48);
+    EXPECT_EQ (settle (48), 48);
 
+    plugin->releaseResources();
+}
+
+// The limiter switched while no audio runs, then prepared again: the latency the host
+// reads must be the new one, with no audio block in between.
+TEST (HostEngine, PrepareReportsTheLatencyInEitherLimiterState)
+{
+    if (host::currentFormat() == "LV2")
+        GTEST_SKIP() << "an LV2 host reads the latency from an output port, written only while audio runs";
+
+    auto plugin = host::loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    ASSERT_NE (postLimiter, nullptr);
+
+    auto latencyAfterPrepare = [&] (float limiter, int expected)
+    {
+        plugin->releaseResources();
+        postLimiter->setValueNotifyingHost (limiter);
+        plugin->prepareToPlay (48000.0, 256);
+
+        // Only the message loop runs, for at most a second: the host hears of a change
+        // made inside the plug-in's prepare through it.
+        for (int wait = 0; wait < 100 && plugin->getLatencySamples() != expected; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return plugin->getLatencySamples();
+    };
+
+    plugin->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
+    EXPECT_EQ (latencyAfterPrepare (1.0f, 48), 48);
+    EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
     plugin->releaseResources();
 }
 
