@@ -168,20 +168,21 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     adoptRoutingNow = true;
 
     for (int k = 0; k < numSlots; ++k)
-    {
-        cartNeedsRebuild[(size_t) k].store (true);
-
         for (auto& crossover : crossovers[(size_t) k])
             crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
-    }
 
+    // Fresh carts for every slot, ready for the first block. The rebuild marks are set
+    // under the lock, so that no builder can take one and make carts for the old rate.
     {
         const std::lock_guard<std::mutex> lock (cartBuildLock);
         cartSampleRate = srFloat;
         cartBlockSize = subBlockSize;
 
         for (int k = 0; k < numSlots; ++k)
+        {
+            cartNeedsRebuild[(size_t) k].store (true);
             makeCartsFor (k);
+        }
     }
 
     // Reported in both states: a limiter switched off while no audio ran must not

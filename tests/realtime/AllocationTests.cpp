@@ -61,6 +61,9 @@ namespace
 // the carts are made before the block, which only swaps them in.
 TEST (RealTime, NoBlockAllocatesOrFreesWhenCartsChange)
 {
+    if (! AllocationCounter::counts)
+        GTEST_SKIP() << "this build cannot count allocations";
+
     WobblecrankAudioProcessor processor;
     PlayingHead playHead;
     processor.setPlayHead (&playHead);
@@ -111,6 +114,9 @@ TEST (RealTime, NoBlockAllocatesOrFreesWhenCartsChange)
 // block swaps them in, the carts it replaces are freed later, elsewhere.
 TEST (RealTime, StateLoadsRandomiseAndResetLeaveEveryBlockFreeOfHeapTraffic)
 {
+    if (! AllocationCounter::counts)
+        GTEST_SKIP() << "this build cannot count allocations";
+
     WobblecrankAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     Host host (48000.0, 2);
@@ -249,4 +255,33 @@ TEST (RealTime, PitchCartStoresAreInMemoryBeforeTheyPlay)
 
     // Three slots of two stores of 1.5 MB would be over two thousand pages.
     EXPECT_LT (faults, 32);
+}
+
+// Rendering offline there is no deadline: a change on the rendering thread lands at
+// the very next block, so a render does not depend on how fast it runs.
+TEST (RealTime, OfflineRenderingTakesEveryChangeAtItsBlock)
+{
+    WobblecrankAudioProcessor processor;
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 64);
+    const auto kinds = allKinds (processor);
+    int late = 0;
+
+    std::thread render ([&]
+    {
+        Host host (48000.0, 5);
+        auto* select = processor.selectParam (2);
+
+        for (auto id : kinds)
+        {
+            select->setValueNotifyingHost (select->convertTo0to1 ((float) choiceFor (processor, 2, id)));
+            host.run (processor, 64, Signal::loudNoise);
+
+            if (processor.getLoadedCartTypeId (2) != id)
+                ++late;
+        }
+    });
+
+    render.join();
+    EXPECT_EQ (late, 0);
 }

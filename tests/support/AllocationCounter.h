@@ -7,8 +7,22 @@
 #include <cstdlib>
 #include <new>
 
+// Clang's ThreadSanitizer runtime defines the global operator new itself, in a library
+// linked whole: there the counter cannot replace it, and counts nothing.
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define WOBBLE_ALLOCATIONS_UNCOUNTED 1
+ #endif
+#endif
+
 namespace AllocationCounter
 {
+   #if WOBBLE_ALLOCATIONS_UNCOUNTED
+    constexpr bool counts = false;
+   #else
+    constexpr bool counts = true;
+   #endif
+
     inline thread_local long allocations = 0;
     inline thread_local long frees = 0;
 
@@ -27,6 +41,7 @@ namespace AllocationCounter
     }
 }
 
+#if ! WOBBLE_ALLOCATIONS_UNCOUNTED
 void* operator new (std::size_t size)
 {
     ++AllocationCounter::allocations;
@@ -52,3 +67,4 @@ void operator delete (void* p) noexcept { AllocationCounter::countFree (p); }
 void operator delete (void* p, std::size_t) noexcept { AllocationCounter::countFree (p); }
 void operator delete (void* p, std::align_val_t) noexcept { AllocationCounter::countFree (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { AllocationCounter::countFree (p); }
+#endif
