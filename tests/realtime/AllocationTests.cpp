@@ -10,8 +10,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 using namespace EngineDriver;
@@ -172,6 +174,7 @@ TEST (RealTime, AutomationOnTheAudioThreadLeavesTheCartsToTheWorker)
 
     std::atomic<long> traffic { 0 };
     std::atomic<int> lost { 0 }, notFinite { 0 }, wrongPreparation { 0 };
+    double longestWait = 0.0;
 
     std::thread audio ([&]
     {
@@ -209,6 +212,7 @@ TEST (RealTime, AutomationOnTheAudioThreadLeavesTheCartsToTheWorker)
 
             host.run (processor, 64, Signal::loudNoise);
             traffic += heapTraffic() - before;
+            longestWait = std::max (longestWait, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
 
             const auto& cart = *processor.getCart (1, 0);
 
@@ -219,6 +223,8 @@ TEST (RealTime, AutomationOnTheAudioThreadLeavesTheCartsToTheWorker)
 
     audio.join();
 
+    // For information: how long the slowest change took to arrive (no goal here).
+    std::printf ("longest wait for a change by automation: %.1f ms\n", longestWait * 1000.0);
     EXPECT_EQ (traffic.load(), 0);
     EXPECT_EQ (lost.load(), 0);
     EXPECT_EQ (notFinite.load(), 0);
