@@ -16,12 +16,12 @@ namespace Bench
         {
             return { noise (sourceLength, 1), noise (sourceLength, 2) };
         }
+    }
 
-        int choiceForKind (const WobblecrankAudioProcessor& processor, int slot, CartTypeId id)
-        {
-            const int index = processor.getCartIndexByType().at (id);
-            return slot == 0 ? std::max (0, index - 1) : index;   // slot 1's list has no empty cart
-        }
+    int choiceForKind (const WobblecrankAudioProcessor& processor, int slot, CartTypeId id)
+    {
+        const int index = processor.getCartIndexByType().at (id);
+        return slot == 0 ? std::max (0, index - 1) : index;   // slot 1's list has no empty cart
     }
 
     std::vector<float> noise (size_t numSamples, unsigned seed, float level)
@@ -202,5 +202,12 @@ namespace Bench
 
         position += (size_t) n;
         processor.processBlock (buffer, midi);
+    }
+
+    double BlockRunner::timedRun()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 }

@@ -19,6 +19,9 @@ namespace Bench
     std::vector<CartTypeId> cartKinds (const WobblecrankAudioProcessor& processor);
     std::string cartName (const WobblecrankAudioProcessor& processor, CartTypeId id);
 
+    // The slot-select choice that names a kind (slot 1's list has no empty cart).
+    int choiceForKind (const WobblecrankAudioProcessor& processor, int slot, CartTypeId id);
+
     // A kind's two instances, prepared as the engine prepares a slot, running a
     // stereo noise signal in sub-blocks with the macros at 0.5.
     class CartPair
@@ -57,6 +60,9 @@ namespace Bench
     public:
         BlockRunner (WobblecrankAudioProcessor& processor, int blockSize);
         void run();
+
+        // One block, timed (seconds).
+        double timedRun();
 
     private:
         WobblecrankAudioProcessor& processor;

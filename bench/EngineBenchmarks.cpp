@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -135,6 +136,95 @@ namespace
         setFrames (state, blocksPerIteration * blockSize);
     }
 
+    // Cart changes and state loads, in blocks of 64 at 48 kHz: the processBlock that
+    // swaps the new carts in. They are made between blocks, on this thread (the
+    // message thread, as the editor's choices and state loads make them), and that
+    // is not part of the time: the audio thread's block is.
+    constexpr int changeBlockSize = 64;
+    constexpr int changesMeasured = 40;
+
+    void timeTheBlock (benchmark::State& state, BlockRunner& runner, std::vector<double>& times)
+    {
+        const double seconds = runner.timedRun();
+        state.SetIterationTime (seconds);
+        times.push_back (seconds);
+    }
+
+    // The machine is shared: the median beside the mean and the longest shows what a
+    // stray interruption added.
+    void reportChanges (benchmark::State& state, std::vector<double> times)
+    {
+        std::sort (times.begin(), times.end());
+        state.counters["median ms"] = times[times.size() / 2] * 1000.0;
+        state.counters["longest ms"] = times.back() * 1000.0;
+        state.counters["change"] = 1.0;
+    }
+
+    // A kind into slot 2 in place of the empty cart, or out of it back to the empty cart.
+    void cartChange (benchmark::State& state, CartTypeId id, bool into)
+    {
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        BlockRunner runner (*processor, changeBlockSize);
+        auto& select = *processor->selectParam (1);
+        const int kind = choiceForKind (*processor, 1, id), empty = choiceForKind (*processor, 1, 0);
+        std::vector<double> times;
+
+        for (auto _ : state)
+        {
+            select = into ? empty : kind;
+
+            for (int block = 0; block < 8; ++block)
+                runner.run();
+
+            select = into ? kind : empty;
+            timeTheBlock (state, runner, times);
+        }
+
+        reportChanges (state, times);
+    }
+
+    // A state with the heavy carts loaded again: fresh carts for every slot.
+    void stateLoad (benchmark::State& state, std::array<CartTypeId, 3> heavyCarts)
+    {
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        configure (*processor, ChainSetup::heavy, heavyCarts);
+        BlockRunner runner (*processor, changeBlockSize);
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        std::vector<double> times;
+
+        for (auto _ : state)
+        {
+            for (int block = 0; block < 8; ++block)
+                runner.run();
+
+            processor->setStateInformation (saved.getData(), (int) saved.getSize());
+            timeTheBlock (state, runner, times);
+        }
+
+        reportChanges (state, times);
+    }
+
+    // Making and preparing a slot's two instances of a kind at 48 kHz: what a change
+    // that arrives on the audio thread waits for, besides the worker's period.
+    void cartMaking (benchmark::State& state, CartTypeId id)
+    {
+        const auto& make = sharedProcessor().getCartFactory().at (id);
+
+        for (auto _ : state)
+        {
+            std::array<std::shared_ptr<HardCart>, 2> carts;
+
+            for (auto& cart : carts)
+            {
+                cart = make();
+                cart->prepare (static_cast<float> (sampleRate), subBlockSize);
+            }
+
+            benchmark::DoNotOptimize (carts[1].get());
+        }
+    }
+
     // Prints the usual console lines, then one table of every result.
     class TableReporter : public benchmark::ConsoleReporter
     {
@@ -145,6 +235,15 @@ namespace
 
             for (const auto& run : runs)
             {
+                if (run.counters.count ("change") != 0 && ! run.error_occurred && run.run_type == Run::RT_Iteration)
+                {
+                    // Manual time: the mean of the timed blocks, in the run's unit.
+                    const double meanMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e3;
+                    changes.push_back ({ run.benchmark_name(), meanMs, run.counters.at ("median ms").value,
+                                         run.counters.at ("longest ms").value });
+                    continue;
+                }
+
                 const auto frames = run.counters.find ("frames");
 
                 if (run.error_occurred || frames == run.counters.end() || run.run_type != Run::RT_Iteration)
@@ -164,6 +263,17 @@ namespace
 
             for (const auto& row : rows)
                 std::printf ("| %s | %.1f | %.3f |\n", row.name.c_str(), row.nsPerFrame, row.percentOfCore);
+
+            if (changes.empty())
+                return;
+
+            // 64 samples at 48 kHz are 1.333 ms.
+            std::printf ("\n| block that changes carts (64 samples, 48 kHz) | mean ms | median ms | longest ms | mean, %% of the block's time |\n"
+                         "|---|---:|---:|---:|---:|\n");
+
+            for (const auto& change : changes)
+                std::printf ("| %s | %.4f | %.4f | %.4f | %.1f |\n", change.name.c_str(), change.meanMs, change.medianMs,
+                             change.longestMs, change.meanMs / (changeBlockSize * 1.0e3 / sampleRate) * 100.0);
         }
 
     private:
@@ -174,6 +284,14 @@ namespace
         };
 
         std::vector<Row> rows;
+
+        struct Change
+        {
+            std::string name;
+            double meanMs, medianMs, longestMs;
+        };
+
+        std::vector<Change> changes;
     };
 }
 
@@ -204,6 +322,24 @@ int main (int argc, char** argv)
     for (auto setup : { ChainSetup::defaults, ChainSetup::heavy, ChainSetup::heavyMidSideInFeedback })
         benchmark::RegisterBenchmark ((std::string ("processBlock/") + setupName (setup)).c_str(), wholeBlock, setup, heavy)
             ->Arg (16)->Arg (64)->Arg (512);
+
+    for (auto id : cartKinds (processor))
+    {
+        if (id == 0)
+            continue;
+
+        for (bool into : { true, false })
+            benchmark::RegisterBenchmark (((into ? "cart change/into " : "cart change/out of ") + cartName (processor, id)).c_str(),
+                                          cartChange, id, into)
+                ->UseManualTime()->Iterations (changesMeasured)->Unit (benchmark::kMicrosecond);
+    }
+
+    for (auto id : cartKinds (processor))
+        benchmark::RegisterBenchmark (("cart made/" + cartName (processor, id)).c_str(), cartMaking, id)
+            ->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark ("state load/heavy", stateLoad, heavy)
+        ->UseManualTime()->Iterations (changesMeasured)->Unit (benchmark::kMicrosecond);
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -168,17 +168,29 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     adoptRoutingNow = true;
 
     for (int k = 0; k < numSlots; ++k)
-    {
-        cartNeedsRebuild[(size_t) k].store (true);
-
         for (auto& crossover : crossovers[(size_t) k])
             crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
+
+    // Fresh carts for every slot, ready for the first block. The rebuild marks are set
+    // under the lock, so that no builder can take one and make carts for the old rate.
+    {
+        const std::lock_guard<std::mutex> lock (cartBuildLock);
+        cartSampleRate = srFloat;
+        cartBlockSize = subBlockSize;
+
+        for (int k = 0; k < numSlots; ++k)
+        {
+            cartNeedsRebuild[(size_t) k].store (true);
+            makeCartsFor (k);
+        }
     }
 
+    // Reported in both states: a limiter switched off while no audio ran must not
+    // leave the host compensating for a delay that is gone.
     postLimiterActive = postLimiterParam->get();
-
-    if (postLimiterActive)
-        setLatencySamples (limiterLookahead());
+    const int latency = postLimiterActive ? limiterLookahead() : 0;
+    latencyToReport.store (latency);
+    setLatencySamples (latency);
 
     prepared = true;
 }
@@ -212,7 +224,14 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
 
     followTransport();
     updateLimiterLatency();
-    rebuildChangedSlots();
+
+    // Rendering offline there is no deadline, and a change on this thread must
+    // land at its block, as it does when the selection changes between blocks.
+    if (isNonRealtime())
+        updateCarts (-1);
+
+    if (! takeNewCarts())
+        return;
 
     std::array<float*, 2> channels { nullptr, nullptr };
 
@@ -252,7 +271,9 @@ void WobblecrankAudioProcessor::updateLimiterLatency()
     if (on == postLimiterActive)
         return;
 
-    setLatencySamples (on ? limiterLookahead() : 0);
+    // Reporting it here would make the host's wrapper post a message and write the
+    // value the host reads on another thread: the message thread reports it.
+    latencyToReport.store (on ? limiterLookahead() : 0);
 
     for (auto& delay : dryDelays)
         delay->clearPending();
@@ -260,41 +281,12 @@ void WobblecrankAudioProcessor::updateLimiterLatency()
     postLimiterActive = on;
 }
 
-void WobblecrankAudioProcessor::rebuildChangedSlots()
+void WobblecrankAudioProcessor::timerCallback()
 {
-    for (int k = 0; k < numSlots; ++k)
-    {
-        const auto id = getCartTypeIdInSlot (k);
+    const int latency = latencyToReport.load();
 
-        if (id != loadedCartTypeIds[(size_t) k].load())
-        {
-            cartNeedsRebuild[(size_t) k].store (true);
-            pendingCartTypeIds[(size_t) k] = id;
-        }
-    }
-
-    for (int k = 0; k < numSlots; ++k)
-    {
-        if (! cartNeedsRebuild[(size_t) k].exchange (false))
-            continue;
-
-        auto factory = cartFactory.find (pendingCartTypeIds[(size_t) k]);
-
-        if (factory == cartFactory.end())
-        {
-            pendingCartTypeIds[(size_t) k] = 0;
-            factory = cartFactory.find (0);
-        }
-
-        // Cart creation is the one place where the audio thread allocates.
-        for (auto& cart : cartSlots[(size_t) k])
-        {
-            cart = factory->second();
-            cart->prepare (static_cast<float> (currentSampleRate), subBlockSize);
-        }
-
-        loadedCartTypeIds[(size_t) k].store (pendingCartTypeIds[(size_t) k]);
-    }
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 //==============================================================================

@@ -39,9 +39,22 @@ WobblecrankAudioProcessor::WobblecrankAudioProcessor()
 
     for (auto& detector : filterLevelDetectors)
         detector = std::make_shared<RMSDetector>();
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        selectParam (slot)->addListener (this);
+
+    cartWorker->add (*this);
+    startTimer (latencyReportMilliseconds);
 }
 
-WobblecrankAudioProcessor::~WobblecrankAudioProcessor() = default;
+WobblecrankAudioProcessor::~WobblecrankAudioProcessor()
+{
+    stopTimer();
+    cartWorker->remove (*this);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        selectParam (slot)->removeListener (this);
+}
 
 void WobblecrankAudioProcessor::createParameters()
 {
@@ -179,7 +192,14 @@ void WobblecrankAudioProcessor::setStateInformation (const void* data, int sizeI
         return;
 
     if (const auto state = PluginState::fromBytes (data, static_cast<std::size_t> (sizeInBytes)))
+    {
+        ++stateLoadsInProgress;
         applyState (*state);
+        --stateLoadsInProgress;
+
+        // Fresh carts for every slot the state names a known kind for, made here.
+        updateCarts (-1);
+    }
 }
 
 namespace

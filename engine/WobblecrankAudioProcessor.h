@@ -3,6 +3,8 @@
 #include "carts/HardCart.h"
 #include "dsp/OnePoleSmoother.h"
 #include "engine/CartCache.h"
+#include "engine/CartExchange.h"
+#include "engine/CartWorker.h"
 #include "engine/InstanceStorage.h"
 #include "engine/PluginState.h"
 #include "engine/RenameableAudioParameterFloat.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -31,7 +34,10 @@ class RMSDetector;
 
 using CartFactoryFunction = std::function<std::shared_ptr<HardCart>()>;
 
-class WobblecrankAudioProcessor : public juce::AudioProcessor
+class WobblecrankAudioProcessor : public juce::AudioProcessor,
+                                  private juce::AudioProcessorParameter::Listener,
+                                  private CartWorker::Client,
+                                  private juce::Timer
 {
 public:
     static constexpr int numSlots = 3;
@@ -155,10 +161,9 @@ public:
     // Channels 0 and 1 side by side (or channel 0 alone), each as the call above filters it.
     void applyMainFilter (int numSamples, int numChannels, float* const* samples, float cutoffHz, float resonance);
 
-    const std::shared_ptr<HardCart>& getCart (int slot, int channel) const noexcept
-    {
-        return cartSlots[(size_t) slot][(size_t) channel];
-    }
+    // The instance the audio thread plays (empty before the first block); read it on
+    // the audio thread or while no audio runs.
+    const std::shared_ptr<HardCart>& getCart (int slot, int channel) const noexcept;
 
     static const juce::StringArray filterTypeChoices;
     static const juce::StringArray sigFlowChoices;
@@ -182,15 +187,44 @@ private:
                           float* const* channels, bool active);
     void followTransport();
     void updateLimiterLatency();
-    void rebuildChangedSlots();
     int limiterLookahead() const;
 
     //==============================================================================
-    // Written by state loads and prepareToPlay on other threads, read and cleared on
-    // the audio thread; the editor reads the loaded kinds.
+    // Cart changes. New carts are made and prepared on the thread that changed a
+    // selection (the message thread), loaded a state or prepared the processor, or
+    // for a change that arrives on the audio thread by the shared worker; they reach
+    // the audio thread through each slot's exchange and are swapped in before a
+    // block's first sub-block. The carts they replace go back the same way and are
+    // freed by the next builder.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void workOnCarts() override;
+    void updateCarts (int slot);            // -1: every slot; takes cartBuildLock
+    void makeCartsFor (int slot);           // with cartBuildLock held
+    bool takeNewCarts() noexcept;           // audio thread
+
+    // Set by state loads and prepareToPlay, taken over by the builders: the slot's
+    // carts must be made anew even for the same kind.
     std::array<std::atomic<bool>, numSlots> cartNeedsRebuild;
-    std::array<CartTypeId, numSlots> pendingCartTypeIds {};
+    // The kind the audio thread plays per slot (the editor reads it).
     std::array<std::atomic<CartTypeId>, numSlots> loadedCartTypeIds;
+
+    std::array<CartExchange, numSlots> cartExchanges;
+    std::mutex cartBuildLock;   // serialises the builders; never taken on the audio thread
+    // Guarded by cartBuildLock: the rate and block size new carts are prepared for
+    // (0 until the first prepareToPlay), and per slot the rebuilds asked for so far.
+    float cartSampleRate = 0.0f;
+    int cartBlockSize = 16;
+    std::array<std::uint32_t, numSlots> cartRebuilds {};
+    // A state load sets every selection first and then makes the carts once.
+    std::atomic<int> stateLoadsInProgress { 0 };
+    juce::SharedResourcePointer<CartWorker> cartWorker;
+
+    //==============================================================================
+    // Latency: the audio thread notes a change, the message thread reports it.
+    static constexpr int latencyReportMilliseconds = 20;
+    void timerCallback() override;
+    std::atomic<int> latencyToReport { 0 };
 
     std::vector<std::shared_ptr<CartCache>> cartCaches;
     std::shared_ptr<InstanceStorage> instanceStorage;
@@ -242,7 +276,7 @@ private:
     std::vector<float> routingFadeBuffer;
     PerChannelBuffers preRoutingBuffers;
 
-    std::array<std::array<std::shared_ptr<HardCart>, 2>, numSlots> cartSlots;
+    std::array<std::array<HardCart*, 2>, numSlots> cartSlots {};   // the playing pairs' carts
     std::array<std::array<std::shared_ptr<CrossoverLR>, 2>, numSlots> crossovers;
     // Per slot, channel and band (the channels of a slot run side by side).
     using SubBlock = std::array<float, 16>;

@@ -11,6 +11,8 @@ namespace Grain
     class IncrementalSource final : public Source
     {
     public:
+        // Every sample is written here, where the cart is made, so that no page of the
+        // store is touched for the first time on the audio thread.
         explicit IncrementalSource (unsigned n) : samples (n, 0.0f) {}
 
         const float* getData() const noexcept override { return samples.data(); }

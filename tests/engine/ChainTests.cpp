@@ -98,25 +98,80 @@ protected:
     }
 };
 
+namespace
+{
+    // Records every latency report, and whether one came from inside a block.
+    struct LatencyWatch : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+            {
+                ++reports;
+                reportedInsideABlock = reportedInsideABlock || insideABlock;
+            }
+        }
+
+        int reports = 0;
+        bool insideABlock = false, reportedInsideABlock = false;
+    };
+
+    // Runs the message loop until the processor reports the latency, for at most a second.
+    bool latencyFollows (WobblecrankAudioProcessor& p, int expected)
+    {
+        for (int wait = 0; wait < 100 && p.getLatencySamples() != expected; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return p.getLatencySamples() == expected;
+    }
+}
+
 TEST_F (Chain, ReportsLimiterLatencyAndFollowsThePostLimiterSwitch)
 {
+    // prepareToPlay reports the latency in both states of the switch, with no block before it.
     struct Case { double rate; int latency; };
     for (const auto& c : { Case { 44100.0, 44 }, Case { 48000.0, 48 }, Case { 96000.0, 96 } })
     {
         WobblecrankAudioProcessor p;
         p.prepareToPlay (c.rate, 256);
         EXPECT_EQ (p.getLatencySamples(), c.latency) << c.rate;
+
+        *p.postLimiterParam = false;
+        p.prepareToPlay (c.rate, 256);
+        EXPECT_EQ (p.getLatencySamples(), 0) << c.rate;
+
+        *p.postLimiterParam = true;
+        p.prepareToPlay (c.rate, 256);
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.rate;
     }
 
     EXPECT_EQ (processor.getLatencySamples(), 0);   // prepared with the limiter off
 
+    // During playback the block that sees the switch only notes it; the message
+    // thread reports it.
+    LatencyWatch watch;
+    processor.addListener (&watch);
+
+    auto block = [&]
+    {
+        watch.insideABlock = true;
+        run ({ std::vector<float> (32), std::vector<float> (32) });
+        watch.insideABlock = false;
+    };
+
     *processor.postLimiterParam = true;
-    run ({ std::vector<float> (32), std::vector<float> (32) });
-    EXPECT_EQ (processor.getLatencySamples(), 44);
+    block();
+    EXPECT_TRUE (latencyFollows (processor, 44));
 
     *processor.postLimiterParam = false;
-    run ({ std::vector<float> (32), std::vector<float> (32) });
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    block();
+    EXPECT_TRUE (latencyFollows (processor, 0));
+
+    EXPECT_EQ (watch.reports, 2);
+    EXPECT_FALSE (watch.reportedInsideABlock);
+    processor.removeListener (&watch);
 }
 
 TEST_F (Chain, MixZeroGivesExactlyTheDryInputDelayedWhileTheLimiterIsOn)

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -47,28 +51,68 @@ TEST (HostEngine, ReportsLatencyWhenThePostLimiterSwitches)
     auto plugin = host::loadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
-    // Some formats pass latency changes to the host through the message thread.
-    auto settle = [&plugin]
+    // The plug-in reports a change from its message thread, and some formats pass it
+    // on through the host's: audio and the message loop run until it arrives (at most
+    // a second).
+    auto settle = [&plugin] (int expected)
     {
-        host::runBlocks (*plugin, 2, 256);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        for (int wait = 0; wait < 100; ++wait)
+        {
+            host::runBlocks (*plugin, 2, 256);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            if (plugin->getLatencySamples() == expected)
+                break;
+        }
+
+        return plugin->getLatencySamples();
     };
 
     plugin->prepareToPlay (48000.0, 256);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 48);
+    EXPECT_EQ (settle (48), 48);
 
     auto* postLimiter = findByName (*plugin, "Post Limiter");
     ASSERT_NE (postLimiter, nullptr);
 
     postLimiter->setValueNotifyingHost (0.0f);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (settle (0), 0);
 
     postLimiter->setValueNotifyingHost (1.0f);
-    settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 48);
+    EXPECT_EQ (settle (48), 48);
 
+    plugin->releaseResources();
+}
+
+// The limiter switched while no audio runs, then prepared again: the latency the host
+// reads must be the new one, with no audio block in between.
+TEST (HostEngine, PrepareReportsTheLatencyInEitherLimiterState)
+{
+    if (host::currentFormat() == "LV2")
+        GTEST_SKIP() << "an LV2 host reads the latency from an output port, written only while audio runs";
+
+    auto plugin = host::loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    ASSERT_NE (postLimiter, nullptr);
+
+    auto latencyAfterPrepare = [&] (float limiter, int expected)
+    {
+        plugin->releaseResources();
+        postLimiter->setValueNotifyingHost (limiter);
+        plugin->prepareToPlay (48000.0, 256);
+
+        // Only the message loop runs, for at most a second: the host hears of a change
+        // made inside the plug-in's prepare through it.
+        for (int wait = 0; wait < 100 && plugin->getLatencySamples() != expected; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return plugin->getLatencySamples();
+    };
+
+    plugin->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
+    EXPECT_EQ (latencyAfterPrepare (1.0f, 48), 48);
+    EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
     plugin->releaseResources();
 }
 
@@ -97,5 +141,48 @@ TEST (HostEngine, AutomatingEveryParameterDuringPlaybackStaysFinite)
     EXPECT_TRUE (finite);
     // +12 dB in, +6 dB out, feedback and carts: loud, but bounded.
     EXPECT_LT (peak, 100.0f);
+    plugin->releaseResources();
+}
+
+// Slot 1 through every effect cart and back while audio runs in real time, the host
+// automating the selection: the audio goes on, finite. The longest block is printed
+// for information, beside the longest far from a change (the time goal lives in the
+// benchmark).
+TEST (HostEngine, CyclingSlotOneThroughEveryCartKeepsTheAudioGoing)
+{
+    auto plugin = host::loadPlugin (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 64);
+
+    auto* select = findByName (*plugin, "Cart 1 Select");
+    ASSERT_NE (select, nullptr);
+    const int choices = select->getNumSteps();
+
+    std::mt19937 rng (99);
+    float peak = 0.0f;
+    bool finite = true;
+    double longest = 0.0, longestSettled = 0.0;
+
+    for (int kind = 0; kind <= 13; ++kind)
+    {
+        select->setValueNotifyingHost ((float) (kind % 13) / (float) (choices - 1));
+
+        // A quarter of a second in blocks of 64, at the pace of real time.
+        for (int block = 0; block < 190; ++block)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            processNoise (*plugin, 1, 64, rng, peak, finite);
+            const auto took = std::chrono::steady_clock::now() - start;
+            auto& record = block < 40 ? longest : longestSettled;
+            record = std::max (record, std::chrono::duration<double> (took).count());
+            std::this_thread::sleep_until (start + std::chrono::microseconds (1333));
+        }
+    }
+
+    // The same machine's noise shows in the blocks long after each change.
+    std::printf ("longest block within 40 blocks of a cart change: %.3f ms; in the other blocks: %.3f ms\n",
+                 longest * 1000.0, longestSettled * 1000.0);
+    EXPECT_TRUE (finite);
+    EXPECT_GT (peak, 0.0f);
     plugin->releaseResources();
 }

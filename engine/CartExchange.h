@@ -1,0 +1,85 @@
+#pragma once
+
+#include "carts/HardCart.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// A slot's two cart instances (one per channel), made and prepared together.
+struct SlotCarts
+{
+    CartTypeId kind = 0;
+    std::uint32_t rebuild = 0;   // the slot's rebuild count the pair was made for
+    std::array<std::shared_ptr<HardCart>, 2> carts;
+};
+
+// Hands one slot's carts from the threads that make them to the audio thread, and
+// the carts it replaces back, without either side waiting for the other.
+//
+// Two mailboxes, each one pointer: "waiting" (a new pair for the audio thread) and
+// "replaced" (the pair it played before). Only builders put a pair into "waiting"
+// or take one back from it, and only the audio thread takes one out to play it;
+// only the audio thread fills "replaced", only builders empty it. A pair is owned
+// by whoever took it out of a mailbox, so nothing is freed twice or while in use.
+// Builders call one at a time (the owner serialises them with a lock the audio
+// thread never takes); they alone free pairs.
+class CartExchange
+{
+public:
+    // What a pair was made as: its kind for its rebuild count.
+    struct Make
+    {
+        CartTypeId kind = 0;
+        std::uint32_t rebuild = 0;
+        bool valid = false;
+
+        bool operator== (const Make& other) const noexcept
+        {
+            return valid && other.valid && kind == other.kind && rebuild == other.rebuild;
+        }
+    };
+
+    CartExchange() = default;
+    ~CartExchange();   // no thread may use the exchange any more
+
+    CartExchange (const CartExchange&) = delete;
+    CartExchange& operator= (const CartExchange&) = delete;
+
+    //==============================================================================
+    // Builder side.
+
+    // Frees the pair that the audio thread replaced last, if any.
+    void collect();
+
+    // The make the slot plays once the audio thread has taken what waits for it.
+    Make promised() noexcept;
+
+    // Takes back the waiting pair, when it is still waiting and the slot already plays
+    // the make wanted. True when the slot then plays the make wanted.
+    bool withdrawFor (const Make& wanted);
+
+    // Puts a pair in place of the one waiting (which the audio thread then never sees).
+    void offer (std::unique_ptr<SlotCarts> pair);
+
+    //==============================================================================
+    // Audio thread: takes the waiting pair, unless the pair it replaced last has not
+    // been collected yet (it then stays with what it plays). Returns the pair it plays.
+    SlotCarts* takeWaiting() noexcept;
+
+    // The pair the audio thread plays (audio thread, or while no audio runs).
+    const SlotCarts* playing() const noexcept { return current; }
+
+private:
+    std::atomic<SlotCarts*> waiting { nullptr };
+    std::atomic<SlotCarts*> replaced { nullptr };
+    SlotCarts* current = nullptr;   // the audio thread's
+
+    // Builders' own record: the make of the last pair offered, and what the slot
+    // plays should that pair be taken back. When "waiting" is empty, the audio thread
+    // has taken the last pair offered.
+    Make lastOffered, beforeLastOffered;
+
+    void noteWhatWasTaken() noexcept;
+};
