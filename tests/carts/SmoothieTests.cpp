@@ -19,28 +19,6 @@
 using namespace CartTest;
 using CartProbe::Settings;
 
-TEST (Smoothie, FirstSampleRunsBothStagesWithTheMacrosTakenAtOnce)
-{
-    // An input of exactly +1 with C = 0 looks up both first-stage curves at their ends
-    // (0.73 and 0.6), blended by the sub-octave position. The second stage and the mix
-    // take their targets at once; the blocker passes a first sample unchanged.
-    for (auto [a, b] : { std::pair { 0.0f, 0.0f }, std::pair { 1.0f, 1.0f }, std::pair { 0.3f, 0.6f } })
-    {
-        OctaveDivider divider (48000.0f);
-        const float p1 = std::min (1.0f, std::max (0.0f, (divider.process (1.0f) + 1.0f) * 0.5f));
-        const float v = 0.73f * (1.0f - p1) + 0.6f * p1;
-
-        CurveSet second (48000.0f);
-        second.addCurve (SmoothieCurves::curve2a, (unsigned) std::size (SmoothieCurves::curve2a), 4096, true, true);
-        second.addCurve (SmoothieCurves::curve2b, (unsigned) std::size (SmoothieCurves::curve2b), 4096, true, true);
-        const float w2 = second.process (a * 0.94f + 0.01f, v);
-        const float m = b * 0.5f + 0.25f;
-
-        const auto out = run (*makePrepared<Smoothie> (48000.0f, { a, b, 0.0f }), { 1.0f });
-        EXPECT_NEAR (out[0], (1.0f - m) * v + m * w2, 1.0e-6f) << a << ", " << b;
-    }
-}
-
 TEST (Smoothie, SufferingAddsTheSubOctave)
 {
     // A loud 200 Hz sine: the divider's sub-octave lies at 100 Hz. C mixes it into the
@@ -184,7 +162,8 @@ TEST (Smoothie, FirstSampleTakesEveryMacroAcrossItsRange)
         { 0.0f, 0.0f, 0.0f, 0.3f }, { 1.0f, 1.0f, 1.0f, 0.8f }, { 0.5f, 0.5f, 0.5f, 0.9f },
         { 1.0f, 0.0f, 0.5f, -0.6f }, { 0.0f, 1.0f, 1.0f, -0.6f }, { 0.5f, 1.0f, 0.0f, 0.8f },
         { 0.25f, 0.75f, 1.0f, -0.2f }, { 0.0f, 0.5f, 1.0f, 0.05f }, { 0.25f, 0.75f, 1.0f, 0.75f }, { 1.0f, 0.5f, 0.0f, -0.03f },
-        { 0.5f, 0.0f, 1.0f, 0.9f }, { 0.5f, 0.5f, 0.0f, -1.0f },
+        { 0.5f, 0.0f, 1.0f, 0.9f }, { 0.5f, 0.5f, 0.0f, -1.0f }, { 0.0f, 0.0f, 0.0f, 1.0f },
+        { 1.0f, 1.0f, 0.0f, 1.0f }, { 0.3f, 0.6f, 0.0f, 1.0f }, { 0.7f, 0.2f, 1.0f, 1.0f },
     };
 
     SingleCurve curve1a (soft1a), curve1b (hard1b), curve2a (second2a), curve2b (second2b);
