@@ -247,10 +247,17 @@ TEST (APMod, ImpulseResponseFollowsEveryVoiceFeedAndTheGlobalFeedback)
 TEST (APMod, TrackedToneAndMacroStepsAtBlockBoundaries)
 {
     // A tone the detector follows puts the sections on its frequency (B) or sweeps
-    // them up to it (A); the macros step from block to block without smoothing.
+    // them up to it (A); the macros step from block to block without smoothing. The
+    // tone moves from 1.3 kHz to 4 kHz (tracked no higher than 3 kHz) and to a 5 Hz
+    // square wave (tracked no lower than 10 Hz).
     for (double rate : { 44100.0, 48000.0 })
     {
-        const auto tone = sine (24000, 1300.0, rate, 0.6);
+        auto tone = sine (24000, 1300.0, rate, 0.6);
+        const auto high = sine (12000, 4000.0, rate, 0.6);
+        tone.insert (tone.end(), high.begin(), high.end());
+        for (size_t i = 0; i < 24000; ++i)
+            tone.push_back (std::fmod ((double) i * 5.0 / rate, 1.0) < 0.5 ? 0.5f : -0.5f);
+
         const auto schedule = [] (size_t block) -> Settings
         {
             const Settings steps[] { { 0.2f, 0.0f, 0.0f }, { 1.0f, 0.5f, 1.0f }, { 0.0f, 1.0f, 0.3f }, { 0.7f, 0.1f, 0.8f } };

@@ -2,11 +2,13 @@
 // octave shift, silence and the randomness of orbiting grains.
 
 #include "carts/PitchCart.h"
+#include "dsp/OnePoleSmoother.h"
 #include "CartProbe.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -178,5 +180,50 @@ TEST (PitchCart, DropAndGrainLengthAcrossTheirRanges)
         const double slowed = rate / t.inputPeriod / ratio;
 
         EXPECT_NEAR (amplitudeAt (out, grain + 1000, slowed, rate), 2.0, 0.02) << "A " << t.a << ", B " << t.b;
+    }
+}
+
+TEST (PitchCart, GrainLengthGlidesOverTenMilliseconds)
+{
+    // A steady input of 1 with no drop: the output is the sum of the grains' Hann
+    // windows, 0.5 - 0.5 cos (2 pi t), each over its own length. B steps from 0 to 1
+    // after the first block; the length (0.03 + 0.77 B s) glides over (int) (fs x
+    // 0.01) steps, n + 1 of them per block of n, and each block's grains take the
+    // length of its first step. Grains start every quarter of their length and
+    // sound until the sample before their last.
+    const float rate = 48000.0f;
+    const size_t total = 24000;
+    auto cart = makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f });
+    const auto out = CartProbe::runWithSchedule (*cart, std::vector<float> (total, 1.0f), [] (size_t block)
+    {
+        return CartProbe::Settings { 0.0f, block == 0 ? 0.0f : 1.0f, 0.0f };
+    });
+
+    struct Grain { double start, length; };
+    std::vector<Grain> grains;
+    OnePoleSmoother seconds;
+    seconds.reset (0.03, rate, 0.01);
+    double next = 0.0;
+
+    for (size_t block = 0; block * 16 < total; ++block)
+    {
+        seconds.setTarget (block == 0 ? 0.03f : 0.03f + 0.77000004f);
+        const float used = seconds.getNext();
+        seconds.skip (16);
+
+        const double length = (double) (int) (std::max (0.03f, used) * rate);
+        for (; next < 16.0; next += length / 4.0)
+            grains.push_back ({ (double) (block * 16) + next, length });
+        next -= 16.0;
+    }
+
+    for (size_t d = 0; d < total; ++d)
+    {
+        double sum = 0.0;
+        for (const auto& g : grains)
+            if (g.start <= (double) d && (double) d + 1.0 <= g.start + g.length)
+                sum += 0.5 - 0.5 * std::cos (2.0 * M_PI * ((double) d - g.start) / g.length);
+
+        ASSERT_NEAR (out[d], sum, 2.0e-4) << "sample " << d;
     }
 }
