@@ -248,13 +248,18 @@ TEST (APMod, TrackedToneAndMacroStepsAtBlockBoundaries)
 {
     // A tone the detector follows puts the sections on its frequency (B) or sweeps
     // them up to it (A); the macros step from block to block without smoothing. The
-    // tone moves from 1.3 kHz to 4 kHz (tracked no higher than 3 kHz) and to a 5 Hz
-    // square wave (tracked no lower than 10 Hz).
+    // tone moves from 1.3 kHz to 1.6 and 4 kHz, whose crossings come sooner than
+    // the 3 kHz limit's (int) (fs / 3000) samples allow, and to a 5 Hz square wave
+    // (tracked no lower than 10 Hz).
     for (double rate : { 44100.0, 48000.0 })
     {
         auto tone = sine (24000, 1300.0, rate, 0.6);
-        const auto high = sine (12000, 4000.0, rate, 0.6);
-        tone.insert (tone.end(), high.begin(), high.end());
+        for (double hz : { 1600.0, 4000.0 })
+        {
+            const auto high = sine (12000, hz, rate, 0.6);
+            tone.insert (tone.end(), high.begin(), high.end());
+        }
+
         for (size_t i = 0; i < 24000; ++i)
             tone.push_back (std::fmod ((double) i * 5.0 / rate, 1.0) < 0.5 ? 0.5f : -0.5f);
 

@@ -271,6 +271,18 @@ TEST (DESCart, SlewThresholdFollowsC)
     }
 }
 
+TEST (DESCart, TheFirstSampleRisesFromZero)
+{
+    // Before the first sample the previous input is 0: a small positive first sample is
+    // a rise (curve R at A = 1, about 0.35 at 0.05), a negative one is not (the line).
+    const auto up = run (*makePrepared<DESCart> (48000.0f, { 1.0f, 0.0f, 0.0f }), { 0.05f });
+    const auto down = run (*makePrepared<DESCart> (48000.0f, { 1.0f, 0.0f, 0.0f }), { -0.05f });
+    DesignedSets designed;
+    EXPECT_NEAR (up[0], designed.rising.process ((float) (0.01 + 0.98), 0.05f), 1.0e-6);
+    EXPECT_NEAR (down[0], designed.other.process (0.01f, -0.05f), 1.0e-6);
+    EXPECT_GT (up[0], 0.2f);
+}
+
 TEST (DESCart, EachSetGlidesOverFiftyMillisecondsOfItsOwnSamples)
 {
     // A sawtooth between 0.15 and 0.6 keeps one set busy: every sample but the

@@ -5,6 +5,7 @@
 #include "carts/SmoothieCurves.h"
 #include "dsp/CurveSet.h"
 #include "dsp/OctaveDivider.h"
+#include "dsp/FreshSmoother.h"
 #include "CartProbe.h"
 #include "CartTestSupport.h"
 
@@ -223,4 +224,69 @@ TEST (Smoothie, MacroChangesGlideAfterTheFirstBlock)
         ASSERT_GT (std::abs (target - from), 0.001) << g.name;
         EXPECT_NEAR (CartProbe::timeToOneOverE (before, step, from, target), g.steps, g.tolerance) << g.name;
     }
+}
+
+TEST (Smoothie, LoudSquareWaveFollowsTheChainSampleBySample)
+{
+    // A full-scale square wave drives the divider's sub-octave signal to its ends, so
+    // curve set 1's position reaches 0 and 1. The chain worked out from
+    // its description (the divider, the two curve sets built from the breakpoints,
+    // glides of 479, 959 and 959 steps, a DC blocker with R = 0.99) gives every sample,
+    // macros stepping now and then.
+    const float rate = 48000.0f;
+    std::vector<float> in (30000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = ((i / 300) % 2 == 0 ? 1.0f : -1.0f) * (i < 15000 ? 1.0f : 0.7f);
+
+    const auto settingsFor = [] (size_t block)
+    {
+        const Settings steps[] { { 0.2f, 0.9f, 1.0f }, { 1.0f, 0.0f, 0.3f }, { 0.0f, 1.0f, 0.0f }, { 0.6f, 0.5f, 0.8f } };
+        return steps[(block / 250) % 4];
+    };
+
+    auto cart = makePrepared<Smoothie> (rate, { 0.2f, 0.9f, 1.0f });
+    const auto out = CartProbe::runWithSchedule (*cart, in, settingsFor);
+
+    OctaveDivider divider (rate);
+    CurveSet first (rate), second (rate);
+    first.addCurve (&soft1a[0].x, (unsigned) (2 * soft1a.size()), 4096, true, true);
+    first.addCurve (&hard1b[0].x, (unsigned) (2 * hard1b.size()), 4096, true, true);
+    second.addCurve (&second2a[0].x, (unsigned) (2 * second2a.size()), 4096, true, true);
+    second.addCurve (&second2b[0].x, (unsigned) (2 * second2b.size()), 4096, true, true);
+
+    auto shape = makeFreshSmoother (0.01f, 479);
+    auto mix = makeFreshSmoother (0.0f, 959);
+    auto sub = makeFreshSmoother (0.0f, 959);
+    float previousIn = 0.0f, previousOut = 0.0f;
+    int nearLowEnd = 0;
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (i % 16 == 0)
+        {
+            const auto s = settingsFor (i / 16);
+            shape.setTarget ((float) (0.01 + 0.94 * (double) s.a));
+            mix.setTarget ((float) (0.25 + 0.5 * (double) s.b));
+            sub.setTarget (s.c);
+        }
+
+        const float s = divider.process (in[i]);
+        const float p1 = std::min (1.0f, std::max (0.0f, (s + 1.0f) * 0.5f));
+        nearLowEnd += s < -0.8f ? 1 : 0;
+        const auto u = (float) ((double) (sub.getNext() * s) * 0.75 + (double) in[i]);
+        const float v = first.process (p1, u);
+        const float w = second.process (shape.getNext(), v);
+        const float m = mix.getNext();
+        const float before = (1.0f - m) * v + m * w;
+
+        float y = (0.99f * previousOut + before) - previousIn;
+        if (std::fpclassify (y) == FP_SUBNORMAL)
+            y = 0.0f;
+        previousIn = before;
+        previousOut = y;
+
+        ASSERT_NEAR (out[i], y, 1.0e-5) << "sample " << i;
+    }
+
+    EXPECT_GT (nearLowEnd, 10);
 }
