@@ -73,7 +73,7 @@ def main():
 
         for index, replacement, description in list(mutants(path)):
             if args.limit and count >= args.limit:
-                return
+                break
             count += 1
             changed = list(original)
             changed[index] = replacement
