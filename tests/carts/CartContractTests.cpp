@@ -14,6 +14,7 @@
 #include "carts/Smoothie.h"
 #include "carts/Supervoid.h"
 #include "carts/TiltCart.h"
+#include "CartProbe.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ namespace
         float bound;   // largest |output| for |input| <= 1, derived from the cart's curves
         bool silentInSilence = true;
         bool deterministic = true;   // no random-device seeds
+        float blockSizeTolerance = 0.0f;
     };
 
     template <typename Cart>
@@ -50,6 +52,14 @@ namespace
     Kind random (Kind k)
     {
         k.deterministic = false;
+        return k;
+    }
+
+    // Overlapping grains are summed in the order of the active list, which a grain
+    // released before another starts reorders: block boundaries move the last bits.
+    Kind summedInBlockOrder (Kind k)
+    {
+        k.blockSizeTolerance = 1.0e-6f;
         return k;
     }
 
@@ -91,7 +101,7 @@ namespace
             kind<DESCart> (2.0f),
             // Each playing granule adds a Hann-weighted cubic read, at most 1.5 for inputs
             // within +-1; orbits stop at 40 active granules and new grains add about five.
-            random (kind<PitchCart> (46.0f * 1.5f)),
+            summedInBlockOrder (random (kind<PitchCart> (46.0f * 1.5f))),
         };
         return all;
     }
@@ -147,15 +157,14 @@ TEST (EffectCarts, SilenceGivesSilence)
 
 TEST (EffectCarts, BlockSizeDoesNotChangeTheOutput)
 {
-    // The DSOne's white noise and the Pitch cart's orbits draw from random-device
-    // seeds (tested with those carts).
+    // The DSOne's white noise and the Pitch cart's orbits draw from the random
+    // device: a fixed seed stands in for it, so every instance draws the same.
+    const CartProbe::FixedDeviceSeed seed;
+
     for (const auto& k : kinds())
         for (float rate : { 44100.0f, 192000.0f })
             for (const Macros m : { Macros { 0.0f, 0.0f, 0.0f }, Macros { 1.0f, 1.0f, 1.0f }, Macros { 0.3f, 0.7f, 0.2f } })
             {
-                if (! k.deterministic)
-                    continue;
-
                 const auto in = mixedSignal (rate, (size_t) (rate * 0.4f));
                 auto reference = prepared (k, rate, m);
                 const auto expected = run (*reference, in, 16);
@@ -163,7 +172,17 @@ TEST (EffectCarts, BlockSizeDoesNotChangeTheOutput)
                 for (int blockSize = 1; blockSize < 16; ++blockSize)
                 {
                     auto cart = prepared (k, rate, m);
-                    ASSERT_EQ (run (*cart, in, blockSize), expected) << k.name << " at " << rate << ", blocks of " << blockSize;
+                    const auto out = run (*cart, in, blockSize);
+
+                    if (k.blockSizeTolerance == 0.0f)
+                    {
+                        ASSERT_EQ (out, expected) << k.name << " at " << rate << ", blocks of " << blockSize;
+                        continue;
+                    }
+
+                    for (size_t i = 0; i < out.size(); ++i)
+                        ASSERT_NEAR (out[i], expected[i], k.blockSizeTolerance)
+                            << k.name << " at " << rate << ", blocks of " << blockSize << ", sample " << i;
                 }
             }
 }

@@ -2,6 +2,11 @@
 // full drive, the amount of white noise, and which noise is seeded.
 
 #include "carts/DSOne.h"
+#include "dsp/HighPassSVF.h"
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/PinkNoiseGen.h"
+#include "dsp/RandomGen.h"
+#include "CartProbe.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +151,141 @@ TEST (DSOne, PinkNoiseIsSeededAndWhiteNoiseIsNot)
     // With a signal, each prepared cart draws its own white noise.
     const std::vector<float> tone (4800, 0.25f);
     EXPECT_NE (run (*makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f }), tone), run (*makePrepared<DSOne> (48000.0f, { 0.3f, 1.0f, 0.6f }), tone));
+}
+
+namespace
+{
+    // The pedal worked out sample by sample from its description, with the same
+    // seeds: drive, white noise, the curve's deviation from the line, the tone
+    // low-pass (damping 0.4666) on it, the makeup gain and the pink noise through a
+    // 60 Hz high-pass at a depth of 10^-2.45.
+    struct ReferencePedal
+    {
+        explicit ReferencePedal (float rate) : fs (rate), hum (rate)
+        {
+            const auto& curve = DSOne::getTransferCurve();
+            const auto scale = (float) std::pow (10.0, 0.15);
+
+            for (int i = 0; i <= 4096; ++i)
+                deviation.push_back (curve[(size_t) std::min (i, 4095)] * scale - ((float) i * (2.0f / 4096.0f) - 1.0f));
+
+            deviation.push_back (deviation.back());
+            cutoff.reset (20000.0, fs, 0.1);
+            drive.reset (1.0, fs, 0.02);
+        }
+
+        float lookup (float e) const
+        {
+            const float p = std::min (4096.0f, std::max (0.0f, 2048.0f * e + 2048.0f));
+            const auto i = (size_t) p;
+            const float f = p - (float) i;
+            return (1.0f - f) * deviation[i] + f * deviation[i + 1];
+        }
+
+        void block (Macros m, float* x, int n)
+        {
+            const double lowDrive = std::pow (10.0, 0.077), highDrive = std::pow (10.0, 1.35);
+            const double leastNoise = std::pow (10.0, -2.15), mostNoise = std::pow (10.0, -1.2);
+            drive.setTarget ((float) (lowDrive + (highDrive - lowDrive) * (double) m.a));
+            const auto noiseAmount = (float) (leastNoise + (mostNoise - leastNoise) * (double) m.b);
+            cutoff.setTarget ((float) (100.0 + 2900.0 * (double) m.c));
+            const auto pinkAmount = (float) std::pow (10.0, -2.45);
+            const auto piOverFs = (float) (M_PI / (double) fs);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float a = drive.getNext();
+                const float c = a * x[i];
+                const float makeup = 1.34f / a;
+                const float e = ((white.next() * noiseAmount) * a + 1.0f) * c;
+                const double s = lookup (e);
+
+                const double g = HighPassSVF::approximateTan ((double) piOverFs * (double) cutoff.getNext());
+                const double k = 0.4666;
+                const double hp = (s - (g + k) * s1 - s2) / (g * g + 1.0 + g * k);
+                const double bp = hp * g + s1;
+                const double lp = bp * g + s2;
+                s1 += 2.0 * g * hp;
+                s2 += 2.0 * g * bp;
+
+                const float y = (float) lp + e;
+                const float h = hum.process (pink.next(), 60.0, 1.0);
+                x[i] = (h * pinkAmount + 1.0f) * y * makeup;
+            }
+        }
+
+        float fs;
+        std::vector<float> deviation;
+        PinkNoiseGen pink { 666 };
+        RandomGen white;
+        HighPassSVF hum;
+        double s1 = 0.0, s2 = 0.0;
+        OnePoleSmoother cutoff, drive;
+    };
+}
+
+TEST (DSOne, FollowsItsSignalPathWithMacroStepsThatGlide)
+{
+    // With the random device fixed, the cart and the reference draw the same white
+    // noise. The macros visit both ends and the middle of each range, one block after
+    // another and then in long holds, so that the drive (20 ms) and cut-off (100 ms)
+    // glides and the noise depth's steps show.
+    const CartProbe::FixedDeviceSeed seed;
+    const Macros steps[] { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 0.0f, 0.0f },
+                           { 0.0f, 1.0f, 0.5f }, { 0.5f, 0.0f, 1.0f } };
+
+    for (float rate : { 44100.0f, 96000.0f })
+    {
+        auto in = noise (30000, 7, 0.4f);
+        const auto tone = sine (in.size(), 220.0, rate, 0.5);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] += tone[i];
+
+        const auto settingsFor = [&] (size_t block)
+        {
+            const auto& m = steps[(block / 300) % std::size (steps)];
+            return CartProbe::Settings { m.a, m.b, m.c };
+        };
+
+        ReferencePedal reference (rate);
+        auto expected = in;
+        for (size_t start = 0, b = 0; start < in.size(); start += 16, ++b)
+        {
+            const auto s = settingsFor (b);
+            reference.block ({ s.a, s.b, s.c }, expected.data() + start, (int) std::min<size_t> (16, in.size() - start));
+        }
+
+        auto cart = makePrepared<DSOne> (rate, steps[0]);
+        const auto out = CartProbe::runWithSchedule (*cart, in, settingsFor);
+
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR (out[i], expected[i], 2.0e-6 + 2.0e-6 * std::abs (expected[i])) << rate << " Hz, sample " << i;
+    }
+}
+
+TEST (DSOne, HumFilterPassesThePinkNoiseAbove60Hz)
+{
+    // Silence in: the output is the settled curve deviation at zero times the makeup,
+    // modulated by 1 + 10^-2.45 h, h the pink noise (seed 666) through a 60 Hz
+    // high-pass with damping 1. The modulation read back matches that filter's output.
+    const float rate = 48000.0f;
+    const auto out = run (*makePrepared<DSOne> (rate, { 0.0f, 0.0f, 1.0f }), std::vector<float> (48000, 0.0f));
+
+    PinkNoiseGen pink (666);
+    HighPassSVF hum (rate);
+    const double level = scale * 0.001554 * 1.34 / 1.1939881;
+    const double depth = std::pow (10.0, -2.45);
+    double error = 0.0, signal = 0.0;
+
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double h = hum.process (pink.next(), 60.0, 1.0);
+        if (i < 2000)
+            continue;
+        const double read = ((double) out[i] / level - 1.0) / depth;
+        error += (read - h) * (read - h);
+        signal += h * h;
+    }
+
+    EXPECT_LT (std::sqrt (error / signal), 0.02);
 }

@@ -4,6 +4,7 @@
 #include "carts/JitterCart.h"
 #include "dsp/Interpolation.h"
 #include "dsp/RandomGen.h"
+#include "CartProbe.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,43 @@ TEST (JitterCart, SilenceAndRestartsAreExact)
     cart->setParameter (1, 0.3f);
     cart->setParameter (2, 0.6f);
     EXPECT_EQ (run (*cart, in), first);
+}
+
+TEST (JitterCart, DepthGlideReachesOneOverEAfterTenMilliseconds)
+{
+    // On a ramp the output lags by the delay d g exactly (up to 31 samples); with B = 0
+    // the modulator g is the seeded noise, so each sample shows the depth d. After a
+    // first block at A = 0 the depth aims at 32 and covers 1 - 1/e of the way after
+    // (int) (48000 x 0.01) = 480 steps.
+    const auto in = ramp (3000);
+    auto cart = makePrepared<JitterCart> (48000.0f, { 0.0f, 0.0f, 0.0f });
+    const auto out = CartProbe::runWithSchedule (*cart, in, [] (size_t block)
+    {
+        return CartProbe::Settings { block == 0 ? 0.0f : 1.0f, 0.0f, 0.0f };
+    });
+
+    RandomGen noise (0.0f, 1.0f, 222);
+    const double goal = 1.0 + 31.0 * (1.0 - std::exp (-1.0));
+    long lastBelow = -1, firstAbove = -1;
+
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        const double u = noise.next();
+        const double delay = (double) in[n] - (double) out[n];
+
+        // Past 31 samples the read wraps to the newest sample.
+        if (n < 48 || u < 0.3 || u > 0.9)
+            continue;
+
+        const double depth = delay / u;
+        const long step = (long) n - 15;   // the first sample of the second block is step 1
+
+        if (depth < goal)
+            lastBelow = step;
+        else if (firstAbove < 0)
+            firstAbove = step;
+    }
+
+    EXPECT_NEAR ((double) firstAbove, 480.0, 4.0);
+    EXPECT_NEAR ((double) lastBelow, 480.0, 4.0);
 }

@@ -2,10 +2,13 @@
 // octave shift, silence and the randomness of orbiting grains.
 
 #include "carts/PitchCart.h"
+#include "dsp/OnePoleSmoother.h"
+#include "CartProbe.h"
 #include "CartTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -80,4 +83,147 @@ TEST (PitchCart, OnlyOrbitingGrainsAreRandom)
 
     // With orbit, each prepare draws a fresh seed for the replay delays.
     EXPECT_NE (run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in), run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in));
+}
+
+namespace
+{
+    // The grain length at B = 0: 30 ms.
+    size_t shortGrain (float rate) { return (size_t) (0.03f * rate); }
+
+    // The drop in octaves at which a grain of length L is first slowed: below it the
+    // grain would read fewer than ten samples less than its length.
+    double leastDrop (double length) { return std::log2 (length / (length - 10.0)); }
+
+    size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return i;
+        return a.size();
+    }
+}
+
+TEST (PitchCart, ShiftsOfLessThanTenSamplesPerGrainAreNotMade)
+{
+    // A = drop / 2. Just below the least drop the output is exactly the unshifted one;
+    // just above it the grains are slowed.
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        const auto in = sine ((size_t) (rate * 0.2f), 313.0, rate);
+        const auto unshifted = run (*makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f }), in);
+        const double a = leastDrop ((double) shortGrain (rate)) / 2.0;
+
+        EXPECT_EQ (run (*makePrepared<PitchCart> (rate, { (float) (0.98 * a), 0.0f, 0.0f }), in), unshifted) << rate;
+        EXPECT_LT (firstDifference (run (*makePrepared<PitchCart> (rate, { (float) (1.02 * a), 0.0f, 0.0f }), in), unshifted),
+                   shortGrain (rate)) << rate;
+    }
+}
+
+TEST (PitchCart, DropGlidesOverATenthOfASecond)
+{
+    // The drop starts at 0 (first block) and then aims at a value whose least-drop
+    // crossing comes at 1 - 1/e of the glide: (int) (fs x 0.1) steps, n + 1 of them
+    // per block of n. The first slowed grain (grains every quarter of 30 ms) starts
+    // in the first block whose drop is past the crossing, and the output leaves the
+    // unshifted one as its window opens.
+    const float rate = 48000.0f;
+    const size_t length = shortGrain (rate), quarter = length / 4;
+    const double least = leastDrop ((double) length);
+    const double target = least / (1.0 - std::exp (-1.0)) * 1.001;
+    const double steps = (double) (int) (rate * 0.1f);
+
+    const auto in = sine (16000, 313.0, rate);
+    const auto unshifted = run (*makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f }), in);
+    auto cart = makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f });
+    const auto out = CartProbe::runWithSchedule (*cart, in, [&] (size_t block)
+    {
+        return CartProbe::Settings { block == 0 ? 0.0f : (float) (target / 2.0), 0.0f, 0.0f };
+    });
+
+    size_t firstSlowedGrain = 0;
+    for (size_t start = 0;; start += quarter)
+    {
+        const size_t block = start / 16;
+        const double used = block == 0 ? 0.0 : target * (1.0 - std::exp (-(double) (17 * (block - 1) + 1) / steps));
+        if (used > least)
+        {
+            firstSlowedGrain = start;
+            break;
+        }
+    }
+
+    const size_t left = firstDifference (out, unshifted);
+    EXPECT_GE (left, firstSlowedGrain);
+    EXPECT_LE (left, firstSlowedGrain + 8);   // the window opens from 0
+    EXPECT_GT (firstSlowedGrain, 4000u);
+}
+
+TEST (PitchCart, DropAndGrainLengthAcrossTheirRanges)
+{
+    // Grains cut every quarter grain length stay in phase when that step holds whole
+    // periods of the input and of the slowed tone: then the output is the slowed tone
+    // at the full window sum of 2. A drop of A x 2 octaves, grains of 0.03 + 0.77 B s.
+    struct Case { float a, b; double inputPeriod; };
+    const Case table[] {
+        { 1.0f, 0.5f, 83.0 },    // 19920-sample grains, steps of 60 periods; two octaves down
+        { 0.5f, 1.0f, 48.0 },    // 38400-sample grains, 1 kHz; one octave down
+        { 0.5f, 0.5f, 83.0 },    // the same grains one octave down
+    };
+
+    const float rate = 48000.0f;
+
+    for (const auto& t : table)
+    {
+        const double ratio = std::pow (2.0, 2.0 * (double) t.a);
+        const auto grain = (size_t) ((0.03 + 0.77 * (double) t.b) * rate);
+        const auto out = run (*makePrepared<PitchCart> (rate, { t.a, t.b, 0.0f }), sine (grain + 60000, rate / t.inputPeriod, rate));
+        const double slowed = rate / t.inputPeriod / ratio;
+
+        EXPECT_NEAR (amplitudeAt (out, grain + 1000, slowed, rate), 2.0, 0.02) << "A " << t.a << ", B " << t.b;
+    }
+}
+
+TEST (PitchCart, GrainLengthGlidesOverTenMilliseconds)
+{
+    // A steady input of 1 with no drop: the output is the sum of the grains' Hann
+    // windows, 0.5 - 0.5 cos (2 pi t), each over its own length. B steps from 0 to 1
+    // after the first block; the length (0.03 + 0.77 B s) glides over (int) (fs x
+    // 0.01) steps, n + 1 of them per block of n, and each block's grains take the
+    // length of its first step. Grains start every quarter of their length and
+    // sound until the sample before their last.
+    const float rate = 48000.0f;
+    const size_t total = 24000;
+    auto cart = makePrepared<PitchCart> (rate, { 0.0f, 0.0f, 0.0f });
+    const auto out = CartProbe::runWithSchedule (*cart, std::vector<float> (total, 1.0f), [] (size_t block)
+    {
+        return CartProbe::Settings { 0.0f, block == 0 ? 0.0f : 1.0f, 0.0f };
+    });
+
+    struct Grain { double start, length; };
+    std::vector<Grain> grains;
+    OnePoleSmoother seconds;
+    seconds.reset (0.03, rate, 0.01);
+    double next = 0.0;
+
+    for (size_t block = 0; block * 16 < total; ++block)
+    {
+        seconds.setTarget (block == 0 ? 0.03f : 0.03f + 0.77000004f);
+        const float used = seconds.getNext();
+        seconds.skip (16);
+
+        const double length = (double) (int) (std::max (0.03f, used) * rate);
+        for (; next < 16.0; next += length / 4.0)
+            grains.push_back ({ (double) (block * 16) + next, length });
+        next -= 16.0;
+    }
+
+    for (size_t d = 0; d < total; ++d)
+    {
+        double sum = 0.0;
+        for (const auto& g : grains)
+            if (g.start <= (double) d && (double) d + 1.0 <= g.start + g.length)
+                sum += 0.5 - 0.5 * std::cos (2.0 * M_PI * ((double) d - g.start) / g.length);
+
+        ASSERT_NEAR (out[d], sum, 2.0e-4) << "sample " << d;
+    }
 }
