@@ -1,4 +1,5 @@
 #include "dsp/CrossoverLR.h"
+#include "EveryBuild.h"
 #include "ToneResponse.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ TEST (CrossoverLR, BandsAreLinkwitzRileyAndSumToAnAllPass)
         { 22050, 75.0f, 10001.0f, 3000.0 },
     };
 
+    inEveryBuild ([&] {
     for (const auto& c : cases)
     {
         const Bands expected = expectedBands (c.rate, c.lowHz, c.highHz, c.hz);
@@ -94,6 +96,7 @@ TEST (CrossoverLR, BandsAreLinkwitzRileyAndSumToAnAllPass)
         EXPECT_LT (std::abs (measured.high - expected.high), 5.0e-3) << where << ": high " << measured.high << " vs " << expected.high;
         EXPECT_NEAR (std::abs (measured.low + measured.mid + measured.high), 1.0, 1.0e-3) << where;
     }
+    });
 }
 
 // A band frequency at or above half the sample rate (a 10 kHz high band at 20 kHz)

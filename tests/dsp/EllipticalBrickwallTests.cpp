@@ -1,4 +1,5 @@
 #include "dsp/EllipticalBrickwall.h"
+#include "EveryBuild.h"
 #include "ToneResponse.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ TEST (EllipticalBrickwall, HighPassResponse)
         { 96000.0, 20.0f, 25.0, passLow, passHigh },
     };
 
+    inEveryBuild ([&] {
     for (const auto& c : cases)
     {
         EllipticalBrickwall filter (c.rate, 1);
@@ -59,6 +61,7 @@ TEST (EllipticalBrickwall, HighPassResponse)
         EXPECT_GE (db, c.lowestDb) << c.rate << " Hz rate, edge " << c.edgeHz << ", at " << c.hz;
         EXPECT_LE (db, c.highestDb) << c.rate << " Hz rate, edge " << c.edgeHz << ", at " << c.hz;
     }
+    });
 }
 
 // The edge is a per-call argument: a running filter follows a new edge.
