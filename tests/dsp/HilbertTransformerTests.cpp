@@ -249,3 +249,50 @@ TEST (HilbertTransformer, BlocksGiveTheBitsOfSingleCallsInEveryBuild)
         }
     });
 }
+
+// From silence, each output is its chain's impulse response (chain A's one sample
+// late), worked out here in double from the design coefficients.
+TEST (HilbertTransformer, ImpulseResponsesFromSilenceInEveryBuild)
+{
+    const auto chainImpulse = [] (const double (&design)[4], int length)
+    {
+        std::vector<double> v (length, 0.0);
+        v[0] = 1.0;
+
+        for (const double c : design)
+        {
+            std::vector<double> y (length, 0.0);
+
+            // y[n] = c^2 (x[n] + y[n - 2]) - x[n - 2]
+            for (int n = 0; n < length; ++n)
+                y[n] = c * c * (v[n] + (n >= 2 ? y[n - 2] : 0.0)) - (n >= 2 ? v[n - 2] : 0.0);
+
+            v = y;
+        }
+
+        return v;
+    };
+
+    constexpr int length = 400;
+    const auto a = chainImpulse (designA, length), b = chainImpulse (designB, length);
+    std::vector<float> x (length, 0.0f);
+    x[0] = 1.0f;
+
+    inEveryBuild ([&]
+    {
+        for (const Way way : { Way::samples, Way::blocks, Way::blocksOfB })
+        {
+            HilbertTransformer h;
+            std::vector<float> outA, outB;
+            run (h, way, x, outA, outB);
+
+            for (int n = 0; n < length; ++n)
+            {
+                ASSERT_NEAR (outB[n], b[n], 1.0e-6) << "way " << (int) way << ", B at " << n;
+
+                if (way != Way::blocksOfB)
+                    ASSERT_NEAR (outA[n], n == 0 ? 0.0 : a[n - 1], 1.0e-6) << "way " << (int) way << ", A at " << n;
+            }
+        }
+    });
+}
