@@ -56,9 +56,10 @@ TEST (OnePoleSmoother, FreshTargetJumpsThenLaterTargetsGlide)
         v = s.getNext();
     EXPECT_NEAR (v, std::exp (-1.0), 0.01);
 
-    // Step by step as the formula gives it.
+    // Step by step: ten steps give the coefficient 1 - e^-0.1.
     const float before = s.current;
-    EXPECT_EQ (s.getNext(), (0.0f - before) * s.coefficient + before);
+    const float coefficient = (float) (1.0 - std::exp (-0.1));
+    EXPECT_EQ (s.getNext(), (0.0f - before) * coefficient + before);
 }
 
 TEST (OnePoleSmoother, NeverHoldsSubnormals)
