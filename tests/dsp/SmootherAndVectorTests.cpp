@@ -198,6 +198,7 @@ TEST (OnePoleSmoother, StepCoversOneMinusOneOverEInItsTimeConstant)
         { 1000.0, 0.0105, 10, 0.0f, 1.0f },
         { 10.0, 0.25, 2, 0.0f, 1.0f },
         { 3.0, 1.0, 3, 0.0f, 1.0f },
+        { 2.0, 0.75, 1, 0.0f, 1.0f },          // one step: 1 - 1/e of the way, not all of it
     };
 
     for (const auto& c : cases)
