@@ -50,12 +50,15 @@ TEST (Limiter, TooSmallRingStillDelaysByTheLookahead)
 
 TEST (Limiter, SignalBelowTheCeilingOnlyGetsDelayed)
 {
-    struct Case { double rate; int lookahead; };
-    const Case cases[] { { 44100.0, 44 }, { 48000.0, 48 } };
+    // The engine's feedback-loop limiter starts with its envelope (0.84) below its
+    // ceiling (2.0): the gain is still 1, never more.
+    struct Case { double rate; int lookahead; double ceiling; };
+    const Case cases[] { { 44100.0, 44, postCeiling }, { 48000.0, 48, postCeiling }, { 48000.0, 48, 1.9952623f } };
 
     for (const auto& c : cases)
     {
         Limiter l (c.rate, (int) (c.rate / 750));
+        l.ceiling = c.ceiling;
 
         for (int i = 0; i < 500; ++i)
         {
