@@ -180,3 +180,27 @@ TEST (EllipticalBrickwall, EquirippleBandsAndBothEdgesWhereTheDesignPutsThem)
         }
     });
 }
+
+// An output that would be subnormal comes out as 0, in every build.
+TEST (EllipticalBrickwall, SubnormalOutputsBecomeZero)
+{
+    inEveryBuild ([]
+    {
+        for (const float edge : { 2.0f, 1000.0f })
+        {
+            EllipticalBrickwall filter (48000.0, 1);
+            int zeros = 0;
+
+            // A tone at Nyquist of subnormal size passes the high-pass at its own size.
+            for (int i = 0; i < 2000; ++i)
+            {
+                const float y = filter.process (i % 2 == 0 ? 3.0e-39f : -3.0e-39f, edge);
+                ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << "edge " << edge << ", sample " << i;
+                ASSERT_LT (std::abs (y), 1.0e-30f) << "edge " << edge << ", sample " << i;
+                zeros += y == 0.0f ? 1 : 0;
+            }
+
+            EXPECT_EQ (zeros, 2000) << "edge " << edge;
+        }
+    });
+}
