@@ -192,3 +192,21 @@ TEST (CrossoverLR, FrequencyChangeTakesEffectMidStream)
 
     EXPECT_LT (std::abs (measured - expectedBands (48000.0, 250.0, 4000.0, 1000.0).mid), 1.0e-3);
 }
+
+// A band frequency at or above half the rate is designed at 0.99 of it, where the
+// sections still decay.
+TEST (CrossoverLR, BandAtOrAboveNyquistIsDesignedJustBelowIt)
+{
+    struct Case { int rate; float highHz; double hz; };
+    const Case cases[] { { 20000, 10001.0f, 5000.0 }, { 20000, 10001.0f, 9900.0 }, { 16000, 12000.0f, 7000.0 } };
+
+    for (const auto& c : cases)
+    {
+        const Bands expected = expectedBands (c.rate, 151.0, 0.99 * c.rate / 2.0, c.hz);
+        const Bands measured = measureBands (c.rate, 151.0f, c.highHz, c.hz);
+        const auto where = ::testing::Message() << c.rate << " Hz rate, high band " << c.highHz << ", at " << c.hz << " Hz";
+
+        EXPECT_LT (std::abs (measured.mid - expected.mid), 5.0e-3) << where << ": mid " << measured.mid << " vs " << expected.mid;
+        EXPECT_LT (std::abs (measured.high - expected.high), 5.0e-3) << where << ": high " << measured.high << " vs " << expected.high;
+    }
+}
