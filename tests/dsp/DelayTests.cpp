@@ -304,3 +304,21 @@ TEST (DelayLines, UnsmoothedFromConstructionSoANewDelayIsTakenAtOnce)
         }
     }
 }
+
+// A fraction near 1 still reads the two samples either side of the position.
+TEST (BasicDelay, FractionNearOneReadsBothNeighbours)
+{
+    for (const float delay : { 2.05f, 5.9f, 0.95f })
+    {
+        BasicDelay d (8);
+        d.setDelay (delay);
+        const int whole = (int) delay;
+        const double fraction = (double) delay - whole;
+
+        for (int i = 0; i < 10; ++i)
+        {
+            const double expected = i == whole ? 1.0 - fraction : (i == whole + 1 ? fraction : 0.0);
+            EXPECT_NEAR (d.process (i == 0 ? 1.0f : 0.0f), expected, 2.0e-6) << "delay " << delay << ", call " << i;
+        }
+    }
+}

@@ -66,6 +66,12 @@ TEST (FilterMS20, PrepareRestartsForTheNewRate)
     FilterMS20 fresh;
     fresh.prepare (96000.0f);
 
+    // Prepared means at rest: silence in, silence out.
+    FilterMS20 silent;
+    silent.prepare (48000.0f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (silent.process (0.0f, 1000.0, 1.0), 0.0f) << "sample " << i;
+
     for (int i = 0; i < 1000; ++i)
     {
         const float x = i == 0 ? 1.0f : 0.0f;
