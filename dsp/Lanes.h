@@ -9,6 +9,8 @@
 #define LANES_WIDE __attribute__ ((target ("avx2")))
 #define LANES_INLINE __attribute__ ((always_inline)) inline
 
+#include <atomic>
+
 // Before a loop whose arrays never overlap, so that the compiler vectorises it without checks.
 #if defined (__clang__)
  #define LANES_NO_OVERLAP _Pragma ("clang loop vectorize(assume_safety)")
@@ -37,9 +39,36 @@ namespace Lanes
     // Asked once when the library loads, so that no audio thread waits on a first-use guard.
     inline const bool manyRegisters = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"));
 
+    // Every dispatch between builds asks hasManyRegisters() or hasWideVectors(), so a
+    // test can make any processor run the plain builds (and compare them with the others).
+    inline std::atomic<bool> plainPathsForced { false };
+
+    inline void forcePlainPaths (bool plainOnly) noexcept
+    {
+        plainPathsForced.store (plainOnly, std::memory_order_relaxed);
+    }
+
+    inline bool arePlainPathsForced() noexcept
+    {
+        return plainPathsForced.load (std::memory_order_relaxed);
+    }
+
+    // Plain builds only while it lives; restores the previous choice.
+    class ScopedPlainPath
+    {
+    public:
+        ScopedPlainPath() noexcept : previous (arePlainPathsForced()) { forcePlainPaths (true); }
+        ~ScopedPlainPath() { forcePlainPaths (previous); }
+        ScopedPlainPath (const ScopedPlainPath&) = delete;
+        ScopedPlainPath& operator= (const ScopedPlainPath&) = delete;
+
+    private:
+        bool previous;
+    };
+
     inline bool hasManyRegisters() noexcept
     {
-        return manyRegisters;
+        return manyRegisters && ! arePlainPathsForced();
     }
 
     // Kernels with more independent lanes than a 128-bit vector holds get a build for AVX2.
@@ -47,7 +76,7 @@ namespace Lanes
 
     inline bool hasWideVectors() noexcept
     {
-        return wideVectors;
+        return wideVectors && ! arePlainPathsForced();
     }
 
     // Values this close to 0 become +0, as the filters' scalar flushTiny does; for

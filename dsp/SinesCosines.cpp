@@ -1,4 +1,5 @@
 #include "dsp/SinesCosines.h"
+#include "dsp/Lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -143,12 +144,12 @@ namespace
 
 bool canRunSinesCosinesInLanes() noexcept
 {
-    return fusedInLanes;
+    return fusedInLanes && ! Lanes::arePlainPathsForced();
 }
 
 void sines (int n, const float* in, float* out) noexcept
 {
-    if (fusedInLanes)
+    if (canRunSinesCosinesInLanes())
         sinesInLanes (n, in, out);
     else
         for (int i = 0; i < n; ++i)
@@ -157,7 +158,7 @@ void sines (int n, const float* in, float* out) noexcept
 
 void cosines (int n, const float* in, float* out) noexcept
 {
-    if (fusedInLanes)
+    if (canRunSinesCosinesInLanes())
         cosinesInLanes (n, in, out);
     else
         for (int i = 0; i < n; ++i)

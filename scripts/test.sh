@@ -50,10 +50,10 @@ sanitized_run() {
 # The longest numeric sweeps (every cart, rate and parameter for minutes of audio, fine
 # frequency responses, every float through the vector arctangent, sine and cosine) only repeat arithmetic
 # under the sanitizers, ten times slower; the Release run above covers them.
-long_sweeps="EllipticalBrickwall.HighPassResponse:PinkNoiseGen.SpectrumFallsThreeDecibelsPerOctave"
+long_sweeps="EllipticalBrickwall.HighPassResponse:EllipticalBrickwall.EquirippleBandsAndBothEdgesWhereTheDesignPutsThem:PinkNoiseGen.SpectrumFallsThreeDecibelsPerOctave"
 long_sweeps="$long_sweeps:Robustness.EveryParameterAutomatedAtRandom:Robustness.EveryKindInEverySlotAndRouting"
 long_sweeps="$long_sweeps:Robustness.EveryRateAndHostBlockSize:EffectCarts.FiniteAndBoundedAtEveryRateAndMacroExtreme"
-long_sweeps="$long_sweeps:FactoryPresets.EachRendersAFiniteAudibleSaneSoundOfItsOwn"
+long_sweeps="$long_sweeps:FactoryPresets.EachRendersAFiniteAudibleSaneSoundOfItsOwn:RenderHashes.PlainBuildsMatchTheReferencesToo"
 long_sweeps="$long_sweeps:Arctangents.EqualTheLibraryForEveryFloat:Arctangents.EqualTheLibraryWithDenormalsFlushed"
 long_sweeps="$long_sweeps:SinesCosines.EqualTheLibraryForEveryFloat:SinesCosines.EqualTheLibraryWithDenormalsFlushed"
 export GTEST_FILTER="-$long_sweeps"

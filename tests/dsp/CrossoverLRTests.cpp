@@ -1,4 +1,5 @@
 #include "dsp/CrossoverLR.h"
+#include "EveryBuild.h"
 #include "ToneResponse.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ TEST (CrossoverLR, BandsAreLinkwitzRileyAndSumToAnAllPass)
         { 22050, 75.0f, 10001.0f, 3000.0 },
     };
 
+    inEveryBuild ([&] {
     for (const auto& c : cases)
     {
         const Bands expected = expectedBands (c.rate, c.lowHz, c.highHz, c.hz);
@@ -94,6 +96,7 @@ TEST (CrossoverLR, BandsAreLinkwitzRileyAndSumToAnAllPass)
         EXPECT_LT (std::abs (measured.high - expected.high), 5.0e-3) << where << ": high " << measured.high << " vs " << expected.high;
         EXPECT_NEAR (std::abs (measured.low + measured.mid + measured.high), 1.0, 1.0e-3) << where;
     }
+    });
 }
 
 // A band frequency at or above half the sample rate (a 10 kHz high band at 20 kHz)
@@ -188,4 +191,22 @@ TEST (CrossoverLR, FrequencyChangeTakesEffectMidStream)
                                                48000.0, 1000.0, 48000, 12000);
 
     EXPECT_LT (std::abs (measured - expectedBands (48000.0, 250.0, 4000.0, 1000.0).mid), 1.0e-3);
+}
+
+// A band frequency at or above half the rate is designed at 0.99 of it, where the
+// sections still decay.
+TEST (CrossoverLR, BandAtOrAboveNyquistIsDesignedJustBelowIt)
+{
+    struct Case { int rate; float highHz; double hz; };
+    const Case cases[] { { 20000, 10001.0f, 5000.0 }, { 20000, 10001.0f, 9900.0 }, { 16000, 12000.0f, 7000.0 } };
+
+    for (const auto& c : cases)
+    {
+        const Bands expected = expectedBands (c.rate, 151.0, 0.99 * c.rate / 2.0, c.hz);
+        const Bands measured = measureBands (c.rate, 151.0f, c.highHz, c.hz);
+        const auto where = ::testing::Message() << c.rate << " Hz rate, high band " << c.highHz << ", at " << c.hz << " Hz";
+
+        EXPECT_LT (std::abs (measured.mid - expected.mid), 5.0e-3) << where << ": mid " << measured.mid << " vs " << expected.mid;
+        EXPECT_LT (std::abs (measured.high - expected.high), 5.0e-3) << where << ": high " << measured.high << " vs " << expected.high;
+    }
 }

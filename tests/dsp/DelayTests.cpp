@@ -268,3 +268,57 @@ TEST (FractionalDelay, BlockReadsAtRestGiveWhatSingleReadsGive)
         }
     }
 }
+
+// A line starts unsmoothed (coefficient 1): a later delay change takes effect at the
+// very next read, so an impulse arrives exactly the new delay later, whole, once.
+TEST (DelayLines, UnsmoothedFromConstructionSoANewDelayIsTakenAtOnce)
+{
+    struct Case { float first, second; };
+    const Case cases[] { { 4.0f, 10.0f }, { 20.0f, 3.0f }, { 0.0f, 31.0f } };
+
+    for (const auto& c : cases)
+    {
+        BasicDelay basic (32);
+        FractionalDelay fractional (32);
+        basic.setDelay (c.first);
+        fractional.setDelay (c.first);
+
+        for (int i = 0; i < 40; ++i)
+        {
+            (void) basic.process (0.0f);
+            (void) fractional.read();
+            fractional.write (0.0f);
+        }
+
+        basic.setDelay (c.second);
+        fractional.setDelay (c.second);
+
+        for (int i = 0; i < 32; ++i)
+        {
+            const float x = i == 0 ? 1.0f : 0.0f;
+            const float expected = i == (int) c.second ? 1.0f : 0.0f;
+            ASSERT_EQ (basic.process (x), expected) << c.first << " then " << c.second << ", call " << i;
+
+            fractional.write (x);
+            ASSERT_EQ (fractional.read(), i + 1 == (int) c.second ? 1.0f : 0.0f) << c.first << " then " << c.second << ", read " << i;
+        }
+    }
+}
+
+// A fraction near 1 still reads the two samples either side of the position.
+TEST (BasicDelay, FractionNearOneReadsBothNeighbours)
+{
+    for (const float delay : { 2.05f, 5.9f, 0.95f })
+    {
+        BasicDelay d (8);
+        d.setDelay (delay);
+        const int whole = (int) delay;
+        const double fraction = (double) delay - whole;
+
+        for (int i = 0; i < 10; ++i)
+        {
+            const double expected = i == whole ? 1.0 - fraction : (i == whole + 1 ? fraction : 0.0);
+            EXPECT_NEAR (d.process (i == 0 ? 1.0f : 0.0f), expected, 2.0e-6) << "delay " << delay << ", call " << i;
+        }
+    }
+}

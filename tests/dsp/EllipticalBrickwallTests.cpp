@@ -1,9 +1,13 @@
 #include "dsp/EllipticalBrickwall.h"
+#include "EveryBuild.h"
 #include "ToneResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
 #include <random>
 
 // A tenth-order elliptic high-pass with 0.5 dB ripple and 85 dB stop band, without
@@ -80,4 +84,123 @@ TEST (EllipticalBrickwall, EdgeMovesWhileRunning)
     const double db = responseDecibels (filter, 48000.0, 100.0f, 700.0);
     EXPECT_GE (db, -0.02);
     EXPECT_LE (db, 0.52);
+}
+
+namespace
+{
+    // The selectivity k of a tenth-order elliptic filter with 0.5 dB ripple and 85 dB
+    // stop band, from the degree equation 10 = K (k) K (k1') / (K (k') K (k1)), with
+    // k1 = epsP / epsS (std::comp_ellint_1 takes the modulus).
+    double selectivity()
+    {
+        const double epsP = std::sqrt (std::pow (10.0, 0.05) - 1.0), epsS = std::sqrt (std::pow (10.0, 8.5) - 1.0);
+        const double k1 = epsP / epsS;
+        const double wanted = 10.0 * std::comp_ellint_1 (k1) / std::comp_ellint_1 (std::sqrt (1.0 - k1 * k1));
+        double low = 0.01, high = 0.9999999;
+
+        // K (k) / K (k') grows with k.
+        for (int i = 0; i < 200; ++i)
+        {
+            const double k = 0.5 * (low + high);
+            (std::comp_ellint_1 (k) / std::comp_ellint_1 (std::sqrt (1.0 - k * k)) < wanted ? low : high) = k;
+        }
+
+        return 0.5 * (low + high);
+    }
+
+    // Where the response of an edge lies: rho = tan (pi f / fs) / tan (pi edge / fs),
+    // the ratio that the bilinear design and the all-pass edge shift both keep.
+    double hzAt (double rate, double edgeHz, double rho)
+    {
+        return rate / 3.141592653589793 * std::atan (rho * std::tan (3.141592653589793 * edgeHz / rate));
+    }
+}
+
+// Without gain normalisation the pass band ripples between exactly 0 dB (the edge,
+// and towards Nyquist) and +0.5 dB; the stop band peaks at 0.5 - 85 dB, at DC and at
+// its own edge rho = k.
+TEST (EllipticalBrickwall, EquirippleBandsAndBothEdgesWhereTheDesignPutsThem)
+{
+    const double k = selectivity();
+    EXPECT_NEAR (k, 0.8683, 1.0e-4);
+    const double stopPeak = 0.5 - 85.0;
+
+    struct Case { double rate; float edgeHz; };
+    const Case cases[] { { 48000.0, 700.0f }, { 48000.0, 12000.0f }, { 48000.0, 19000.0f }, { 44100.0, 15000.0f } };
+
+    inEveryBuild ([&]
+    {
+        for (const auto& c : cases)
+        {
+            const auto where = ::testing::Message() << c.rate << " Hz rate, edge " << c.edgeHz;
+            const auto at = [&] (double rho)
+            {
+                EllipticalBrickwall filter (c.rate, 1);
+                return responseDecibels (filter, c.rate, c.edgeHz, hzAt (c.rate, c.edgeHz, rho));
+            };
+
+            EXPECT_NEAR (at (1.0), 0.0, 0.02) << where << " at the pass-band edge";
+            EXPECT_NEAR (at (k), stopPeak, 0.05) << where << " at the stop-band edge";
+            EXPECT_NEAR (at (0.0), stopPeak, 0.02) << where << " at DC";
+
+            // The pass band from the impulse response (its ripples are narrow near the
+            // edge; the response there is large enough that float rounding does not matter),
+            // the stop band by tones.
+            EllipticalBrickwall filter (c.rate, 1);
+            std::vector<double> impulse (c.edgeHz < 1000.0f ? 65536 : 16384);
+
+            for (size_t n = 0; n < impulse.size(); ++n)
+                impulse[n] = filter.process (n == 0 ? 1.0f : 0.0f, c.edgeHz);
+
+            double passHighest = -1000.0, passLowest = 1000.0, stopHighest = -1000.0;
+
+            for (int i = 0; i <= 600; ++i)
+            {
+                const double rho = std::exp (std::log (40.0) * i / 600.0);   // 1 .. well towards Nyquist
+                const double w = 2.0 * 3.141592653589793 * hzAt (c.rate, c.edgeHz, rho) / c.rate;
+                const std::complex<double> turn = std::polar (1.0, -w);
+                std::complex<double> sum, phasor = 1.0;
+
+                for (const double h : impulse)
+                {
+                    sum += h * phasor;
+                    phasor *= turn;
+                }
+
+                passHighest = std::max (passHighest, toDecibels (std::abs (sum)));
+                passLowest = std::min (passLowest, toDecibels (std::abs (sum)));
+            }
+
+            for (int i = 0; i <= 30; ++i)
+                stopHighest = std::max (stopHighest, at (0.05 + (k - 0.05) * i / 30.0));
+
+            EXPECT_NEAR (passHighest, 0.5, 0.02) << where;
+            EXPECT_GE (passLowest, -0.02) << where;
+            EXPECT_NEAR (stopHighest, stopPeak, 0.1) << where;
+        }
+    });
+}
+
+// An output that would be subnormal comes out as 0, in every build.
+TEST (EllipticalBrickwall, SubnormalOutputsBecomeZero)
+{
+    inEveryBuild ([]
+    {
+        for (const float edge : { 2.0f, 1000.0f })
+        {
+            EllipticalBrickwall filter (48000.0, 1);
+            int zeros = 0;
+
+            // A tone at Nyquist of subnormal size passes the high-pass at its own size.
+            for (int i = 0; i < 2000; ++i)
+            {
+                const float y = filter.process (i % 2 == 0 ? 3.0e-39f : -3.0e-39f, edge);
+                ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << "edge " << edge << ", sample " << i;
+                ASSERT_LT (std::abs (y), 1.0e-30f) << "edge " << edge << ", sample " << i;
+                zeros += y == 0.0f ? 1 : 0;
+            }
+
+            EXPECT_EQ (zeros, 2000) << "edge " << edge;
+        }
+    });
 }

@@ -15,22 +15,22 @@ namespace
 
     // The low-pass is the bilinear image (without pre-warping) of
     // wc^2 / (s^2 + (7/3 - resonance) wc s + wc^2), with wc = 2 pi cutoff.
-    double ms20Gain (double rate, double cutoffHz, double resonance, double hz)
+    std::complex<double> ms20Response (double rate, double cutoffHz, double resonance, double hz)
     {
         const double analog = 2.0 * rate * std::tan (pi * hz / rate);
         const double rho = analog / (2.0 * pi * cutoffHz);
-        return 1.0 / std::abs (std::complex<double> (1.0 - rho * rho, (7.0 / 3.0 - resonance) * rho));
+        return 1.0 / std::complex<double> (1.0 - rho * rho, (7.0 / 3.0 - resonance) * rho);
     }
 
     // The high-pass is pre-warped: s^2 / (s^2 + damping s + 1) at s = j tan (pi f / fs) / tan (pi fc / fs).
-    double svfGain (double rate, double cutoffHz, double damping, double hz)
+    std::complex<double> svfResponse (double rate, double cutoffHz, double damping, double hz)
     {
         const double rho = std::tan (pi * hz / rate) / std::tan (pi * cutoffHz / rate);
-        return rho * rho / std::abs (std::complex<double> (1.0 - rho * rho, damping * rho));
+        return -rho * rho / std::complex<double> (1.0 - rho * rho, damping * rho);
     }
 }
 
-TEST (FilterMS20, GainFollowsItsAnalogPrototype)
+TEST (FilterMS20, ResponseFollowsItsAnalogPrototype)
 {
     struct Case { float rate; double cutoff, resonance, hz; };
     const Case cases[] {
@@ -49,8 +49,8 @@ TEST (FilterMS20, GainFollowsItsAnalogPrototype)
         filter.prepare (c.rate);
         const auto response = measureToneResponse ([&] (float x) { return filter.process (x, c.cutoff, c.resonance); },
                                                    c.rate, c.hz, 20000, 20000);
-        const double expected = ms20Gain (c.rate, c.cutoff, c.resonance, c.hz);
-        EXPECT_NEAR (std::abs (response), expected, expected * 1.0e-4)
+        const auto expected = ms20Response (c.rate, c.cutoff, c.resonance, c.hz);
+        EXPECT_LT (std::abs (response - expected), std::abs (expected) * 1.0e-4)
             << c.rate << " Hz rate, cutoff " << c.cutoff << ", resonance " << c.resonance << ", at " << c.hz;
     }
 }
@@ -66,6 +66,12 @@ TEST (FilterMS20, PrepareRestartsForTheNewRate)
     FilterMS20 fresh;
     fresh.prepare (96000.0f);
 
+    // Prepared means at rest: silence in, silence out.
+    FilterMS20 silent;
+    silent.prepare (48000.0f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (silent.process (0.0f, 1000.0, 1.0), 0.0f) << "sample " << i;
+
     for (int i = 0; i < 1000; ++i)
     {
         const float x = i == 0 ? 1.0f : 0.0f;
@@ -73,7 +79,7 @@ TEST (FilterMS20, PrepareRestartsForTheNewRate)
     }
 }
 
-TEST (HighPassSVF, GainFollowsItsAnalogPrototype)
+TEST (HighPassSVF, ResponseFollowsItsAnalogPrototype)
 {
     struct Case { float rate; double cutoff, damping, hz; };
     const Case cases[] {
@@ -92,8 +98,10 @@ TEST (HighPassSVF, GainFollowsItsAnalogPrototype)
         HighPassSVF filter (c.rate);
         const auto response = measureToneResponse ([&] (float x) { return filter.process (x, c.cutoff, c.damping); },
                                                    c.rate, c.hz, 40000, 20000);
-        const double expected = svfGain (c.rate, c.cutoff, c.damping, c.hz);
-        EXPECT_NEAR (toDecibels (std::abs (response)), toDecibels (expected), 0.01)
+        const auto expected = svfResponse (c.rate, c.cutoff, c.damping, c.hz);
+        EXPECT_NEAR (toDecibels (std::abs (response)), toDecibels (std::abs (expected)), 0.01)
+            << c.rate << " Hz rate, cutoff " << c.cutoff << ", damping " << c.damping << ", at " << c.hz;
+        EXPECT_NEAR (std::arg (response / expected), 0.0, 1.0e-3)
             << c.rate << " Hz rate, cutoff " << c.cutoff << ", damping " << c.damping << ", at " << c.hz;
     }
 }

@@ -7,6 +7,7 @@
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
 #include "dsp/Lanes.h"
+#include "EveryBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -43,40 +44,43 @@ namespace
 
 TEST (LanePairs, CrossoverPairEqualsTwoSingleCrossovers)
 {
-    const auto left = signal (1), right = signal (2);
-    CrossoverLR singleA (48000, 120.0f, 3000.0f), singleB (48000, 300.0f, 9000.0f);
-    CrossoverLR pairA (48000, 120.0f, 3000.0f), pairB (48000, 300.0f, 9000.0f);
-    std::vector<float> expected[6], actual[6];
-
-    for (size_t start = 0; start < left.size(); start += 16)
+    inEveryBuild ([&]
     {
-        // Frequencies that move now and then, as automation moves them.
-        const float shift = (float) (start / 512) * 7.0f;
-        singleA.setFrequencies (120.0f + shift, 3000.0f);
-        pairA.setFrequencies (120.0f + shift, 3000.0f);
-        singleB.setFrequencies (300.0f, 9000.0f - shift);
-        pairB.setFrequencies (300.0f, 9000.0f - shift);
+        const auto left = signal (1), right = signal (2);
+        CrossoverLR singleA (48000, 120.0f, 3000.0f), singleB (48000, 300.0f, 9000.0f);
+        CrossoverLR pairA (48000, 120.0f, 3000.0f), pairB (48000, 300.0f, 9000.0f);
+        std::vector<float> expected[6], actual[6];
 
-        float bands[6][16];
-
-        for (size_t i = start; i < start + 16; ++i)
+        for (size_t start = 0; start < left.size(); start += 16)
         {
-            float lo, mid, hi;
-            singleA.process (left[i], lo, mid, hi);
-            expected[0].push_back (lo), expected[1].push_back (mid), expected[2].push_back (hi);
-            singleB.process (right[i], lo, mid, hi);
-            expected[3].push_back (lo), expected[4].push_back (mid), expected[5].push_back (hi);
+            // Frequencies that move now and then, as automation moves them.
+            const float shift = (float) (start / 512) * 7.0f;
+            singleA.setFrequencies (120.0f + shift, 3000.0f);
+            pairA.setFrequencies (120.0f + shift, 3000.0f);
+            singleB.setFrequencies (300.0f, 9000.0f - shift);
+            pairB.setFrequencies (300.0f, 9000.0f - shift);
+
+            float bands[6][16];
+
+            for (size_t i = start; i < start + 16; ++i)
+            {
+                float lo, mid, hi;
+                singleA.process (left[i], lo, mid, hi);
+                expected[0].push_back (lo), expected[1].push_back (mid), expected[2].push_back (hi);
+                singleB.process (right[i], lo, mid, hi);
+                expected[3].push_back (lo), expected[4].push_back (mid), expected[5].push_back (hi);
+            }
+
+            CrossoverLR::processPair (pairA, pairB, 16, left.data() + start, right.data() + start,
+                                      bands[0], bands[1], bands[2], bands[3], bands[4], bands[5]);
+
+            for (int b = 0; b < 6; ++b)
+                actual[b].insert (actual[b].end(), bands[b], bands[b] + 16);
         }
 
-        CrossoverLR::processPair (pairA, pairB, 16, left.data() + start, right.data() + start,
-                                  bands[0], bands[1], bands[2], bands[3], bands[4], bands[5]);
-
         for (int b = 0; b < 6; ++b)
-            actual[b].insert (actual[b].end(), bands[b], bands[b] + 16);
-    }
-
-    for (int b = 0; b < 6; ++b)
-        expectSameBits (expected[b], actual[b]);
+            expectSameBits (expected[b], actual[b]);
+    });
 }
 
 // The build for more registers against the plain one, over the same frequency moves.
@@ -109,31 +113,34 @@ TEST (LanePairs, CrossoverBuildsAgree)
 
 TEST (LanePairs, BrickwallPairEqualsTwoSingleFilters)
 {
-    const auto left = signal (3), right = signal (4);
-
-    for (double rate : { 44100.0, 96000.0 })
+    inEveryBuild ([&]
     {
-        EllipticalBrickwall singleA (rate, 1), singleB (rate, 1), pairA (rate, 1), pairB (rate, 1);
-        std::vector<float> expected[2], actual[2] { left, right };
+        const auto left = signal (3), right = signal (4);
 
-        for (size_t start = 0; start < left.size(); start += 13)
+        for (double rate : { 44100.0, 96000.0 })
         {
-            const int n = (int) std::min<size_t> (13, left.size() - start);
-            const float edge = start < 3000 ? 2.0f : 500.0f;   // one change of edge on the way
+            EllipticalBrickwall singleA (rate, 1), singleB (rate, 1), pairA (rate, 1), pairB (rate, 1);
+            std::vector<float> expected[2], actual[2] { left, right };
 
-            for (int i = 0; i < n; ++i)
+            for (size_t start = 0; start < left.size(); start += 13)
             {
-                expected[0].push_back (singleA.process (left[start + (size_t) i], edge));
-                expected[1].push_back (singleB.process (right[start + (size_t) i], edge));
+                const int n = (int) std::min<size_t> (13, left.size() - start);
+                const float edge = start < 3000 ? 2.0f : 500.0f;   // one change of edge on the way
+
+                for (int i = 0; i < n; ++i)
+                {
+                    expected[0].push_back (singleA.process (left[start + (size_t) i], edge));
+                    expected[1].push_back (singleB.process (right[start + (size_t) i], edge));
+                }
+
+                EllipticalBrickwall::processPair (pairA, pairB, n, actual[0].data() + start, actual[1].data() + start,
+                                                  actual[0].data() + start, actual[1].data() + start, edge, true);
             }
 
-            EllipticalBrickwall::processPair (pairA, pairB, n, actual[0].data() + start, actual[1].data() + start,
-                                              actual[0].data() + start, actual[1].data() + start, edge, true);
+            expectSameBits (expected[0], actual[0]);
+            expectSameBits (expected[1], actual[1]);
         }
-
-        expectSameBits (expected[0], actual[0]);
-        expectSameBits (expected[1], actual[1]);
-    }
+    });
 }
 
 // The wider builds put the five sections of both channels in fewer, wider vectors.

@@ -50,12 +50,15 @@ TEST (Limiter, TooSmallRingStillDelaysByTheLookahead)
 
 TEST (Limiter, SignalBelowTheCeilingOnlyGetsDelayed)
 {
-    struct Case { double rate; int lookahead; };
-    const Case cases[] { { 44100.0, 44 }, { 48000.0, 48 } };
+    // The engine's feedback-loop limiter starts with its envelope (0.84) below its
+    // ceiling (2.0): the gain is still 1, never more.
+    struct Case { double rate; int lookahead; double ceiling; };
+    const Case cases[] { { 44100.0, 44, postCeiling }, { 48000.0, 48, postCeiling }, { 48000.0, 48, 1.9952623f } };
 
     for (const auto& c : cases)
     {
         Limiter l (c.rate, (int) (c.rate / 750));
+        l.ceiling = c.ceiling;
 
         for (int i = 0; i < 500; ++i)
         {
@@ -123,7 +126,9 @@ TEST (Limiter, PeakIsHeldForTheLookaheadThenReleased)
     {
         Limiter l (rate, 58);
         l.ceiling = c.ceiling;
-        l.release = 1.0f - std::exp (-c.releaseRate / (float) (rate * 0.5));
+        l.release = 1.0f - std::exp (-c.releaseRate / (float) (rate * 0.5));   // as the engine sets it
+        const double attack = 1.0 - std::exp (-1000.0 / (rate * 0.5));
+        const double release = 1.0 - std::exp (-(double) c.releaseRate / (rate * 0.5));
 
         double envelope = postCeiling;   // where the engine leaves it, whatever the ceiling
 
@@ -134,7 +139,7 @@ TEST (Limiter, PeakIsHeldForTheLookaheadThenReleased)
             if (std::abs (target - envelope) < 0.01)   // close enough: arrive
                 envelope = target;
 
-            envelope += (target - envelope) * (target > envelope ? l.attack : l.release);
+            envelope += (target - envelope) * (target > envelope ? attack : release);
 
             const float y = l.process (i == 0 ? 4.0f : 0.01f);
             const double delayed = i < lookahead ? 0.0 : (i == lookahead ? 4.0 : 0.01);
@@ -180,5 +185,61 @@ TEST (Limiter, BlocksGiveWhatSingleSamplesGive)
             EXPECT_EQ (single.holdCount, block.holdCount);
             EXPECT_EQ (single.ringPos, block.ringPos);
         }
+    }
+}
+
+// The envelope's time constants as a musician hears them: after a peak the gain
+// falls within about 0.5 ms (1000 / half the rate per sample) and recovers within
+// about 7.5 ms (66.67 / half the rate), or 20 / half the rate in the feedback loop.
+// Read from a quiet probe: the output is probe x ceiling / envelope.
+TEST (Limiter, AttackAndReleaseTimeConstants)
+{
+    struct Case { double rate; double ceiling; float releaseRate; };
+    const Case cases[] { { 44100.0, postCeiling, 0.0f }, { 48000.0, postCeiling, 0.0f },
+                         { 44100.0, 1.9952623f, 20.0f }, { 96000.0, 1.9952623f, 20.0f } };
+
+    for (const auto& c : cases)
+    {
+        Limiter l (c.rate, (int) (c.rate / 750));
+        const int lookahead = (int) (c.rate * 0.001f);
+
+        if (c.releaseRate > 0.0f)
+        {
+            l.ceiling = c.ceiling;
+            l.release = 1.0f - std::exp (-c.releaseRate / (float) (c.rate * 0.5));
+        }
+
+        const double releaseRate = c.releaseRate > 0.0f ? c.releaseRate : 66.666664;
+        const float probe = 0.01f, peak = 8.0f;
+        const int peakAt = 2 * lookahead;
+        std::vector<double> envelope;
+
+        // The envelope starts at 0.84139514 whatever the ceiling: give it time to settle first.
+        for (int i = 0; i < peakAt + 20 * (int) (c.rate * 0.5 / releaseRate); ++i)
+        {
+            const float y = l.process (i == peakAt ? peak : probe);
+
+            const double delayed = i < lookahead ? 0.0 : (i == peakAt + lookahead ? peak : probe);
+            envelope.push_back (i < lookahead ? c.ceiling : delayed * c.ceiling / (double) y);
+        }
+
+        const auto where = ::testing::Message() << c.rate << " Hz, ceiling " << c.ceiling;
+        const double start = envelope[(size_t) peakAt - 1];
+        ASSERT_NEAR (start, c.ceiling, 1.0e-6) << where;
+
+        // Attack toward the peak: 1 - 1/e of the way after rate / 2000 samples.
+        const double attackSamples = c.rate * 0.5 / 1000.0;
+        const auto covered = [&] (int n) { return (envelope[(size_t) (peakAt + n)] - start) / (peak - start); };
+        EXPECT_LT (covered ((int) std::floor (attackSamples) - 1), 1.0 - std::exp (-1.0)) << where;
+        EXPECT_GT (covered ((int) std::ceil (attackSamples)), 1.0 - std::exp (-1.0)) << where;
+
+        // Held for lookahead + 1 samples, then released toward the ceiling.
+        const int releaseFrom = peakAt + lookahead;
+        const double top = envelope[(size_t) releaseFrom];
+        const double releaseSamples = c.rate * 0.5 / releaseRate;
+        const auto left = [&] (int n) { return (envelope[(size_t) (releaseFrom + n)] - c.ceiling) / (top - c.ceiling); };
+        EXPECT_GT (top, envelope[(size_t) releaseFrom - 1]) << where;
+        EXPECT_GT (left ((int) std::floor (releaseSamples) - 1), std::exp (-1.0)) << where;
+        EXPECT_LT (left ((int) std::ceil (releaseSamples) + 1), std::exp (-1.0)) << where;
     }
 }

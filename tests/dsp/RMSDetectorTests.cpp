@@ -50,6 +50,8 @@ TEST (RMSDetector, SmallStepsAreTakenWhole)
         { 0.0075f, coefficient * 0.0075 * 0.0075 },       // 5.6e-5, one coefficient step
         { -0.005f, 0.005 * 0.005 },
         { 1.0e-13f, 1.0e-26 },
+        { 3.2e-14f, 3.2e-14 * 3.2e-14 },                   // 1.02e-27 stays
+        { 3.1e-14f, 0.0 },                                 // 0.96e-27 is floored
         { 1.0e-14f, 0.0 },                                 // 1e-28 is floored
     };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -55,9 +56,10 @@ TEST (OnePoleSmoother, FreshTargetJumpsThenLaterTargetsGlide)
         v = s.getNext();
     EXPECT_NEAR (v, std::exp (-1.0), 0.01);
 
-    // Step by step as the formula gives it.
+    // Step by step: ten steps give the coefficient 1 - e^-0.1.
     const float before = s.current;
-    EXPECT_EQ (s.getNext(), (0.0f - before) * s.coefficient + before);
+    const float coefficient = (float) (1.0 - std::exp (-0.1));
+    EXPECT_EQ (s.getNext(), (0.0f - before) * coefficient + before);
 }
 
 TEST (OnePoleSmoother, NeverHoldsSubnormals)
@@ -180,4 +182,46 @@ TEST (VectorOps, NonPositiveCountsAndNullBuffersDoNothing)
     vectorMultiply (2, nullptr, 5.0f);
     vectorClear (2, nullptr);
     EXPECT_EQ (x, original);
+}
+
+// The glide's time constant: after trunc (rate x seconds) steps a jump is covered
+// to 1 - 1/e, whichever way it goes, and the steps before cover their share of it.
+TEST (OnePoleSmoother, StepCoversOneMinusOneOverEInItsTimeConstant)
+{
+    struct Case { double rate, seconds; int steps; float from, to; };
+    const Case cases[] {
+        { 44100.0, 0.01f, 440, 0.0f, 1.0f },     // 0.01f is a little below 0.01: 440.99 truncated
+        { 48000.0, 0.01f, 479, 1.0f, 0.0f },
+        { 48000.0, 0.01, 480, 0.0f, 1.0f },
+        { 44100.0, 0.5, 22050, -1.0f, 1.0f },
+        { 96000.0, 0.002, 192, 0.25f, 0.5f },
+        { 1000.0, 0.0105, 10, 0.0f, 1.0f },
+        { 10.0, 0.25, 2, 0.0f, 1.0f },
+        { 3.0, 1.0, 3, 0.0f, 1.0f },
+        { 2.0, 0.75, 1, 0.0f, 1.0f },          // one step: 1 - 1/e of the way, not all of it
+    };
+
+    for (const auto& c : cases)
+    {
+        OnePoleSmoother s;
+        s.reset (c.from, c.rate, c.seconds);
+        (void) s.getNext();   // no longer fresh: the next target glides
+        s.setTarget (c.to);
+
+        const double span = (double) c.to - (double) c.from;
+        // Float steps of the glide lose a few ulps each; n steps away the fraction
+        // left differs by about e^-1 / n, which this tolerance still tells apart.
+        const double tolerance = std::min (2.0e-4, 0.2 * std::exp (-1.0) / c.steps);
+
+        for (int k = 1; k <= c.steps + 1; ++k)
+        {
+            const double covered = ((double) s.getNext() - c.from) / span;
+
+            if (k == c.steps / 2 || k == c.steps || k == c.steps + 1)
+            {
+                EXPECT_NEAR (covered, 1.0 - std::exp (-(double) k / c.steps), tolerance)
+                    << c.rate << " Hz, " << c.seconds << " s, step " << k;
+            }
+        }
+    }
 }

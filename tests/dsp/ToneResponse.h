@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 // Steady-state complex response of a per-sample process to a cosine of hz: runs
 // `settle` samples, then fits p cos + q sin to the next `measure` output samples by
@@ -44,4 +45,26 @@ std::complex<double> measureToneResponse (Process&& process, double sampleRate, 
 inline double toDecibels (double gain)
 {
     return 20.0 * std::log10 (gain);
+}
+
+// The input that measureToneResponse feeds, for processes that take whole blocks.
+inline std::vector<float> toneInput (double sampleRate, double hz, int count, double amplitude = 0.5)
+{
+    const double step = 2.0 * 3.141592653589793 * hz / sampleRate;
+    std::vector<float> x ((size_t) count);
+
+    for (int n = 0; n < count; ++n)
+        x[(size_t) n] = static_cast<float> (amplitude * std::cos (std::fmod (step * n, 2.0 * 3.141592653589793)));
+
+    return x;
+}
+
+// The response fitted to the output of a block process fed toneInput (the first
+// `settle` samples skipped).
+inline std::complex<double> fitToneResponse (const std::vector<float>& output, double sampleRate, double hz,
+                                             int settle, double amplitude = 0.5)
+{
+    size_t n = 0;
+    return measureToneResponse ([&] (float) { return output[n++]; }, sampleRate, hz, settle,
+                                (int) output.size() - settle, amplitude);
 }

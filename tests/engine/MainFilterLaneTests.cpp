@@ -5,6 +5,7 @@
 
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
+#include "dsp/Lanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/RMSDetector.h"
 #include "engine/MainFilter.h"
@@ -58,11 +59,14 @@ namespace
     const int blockSizes[] { 16, 1, 7, 33 };
 }
 
+// In the build this processor picks and in the plain one.
 TEST (MainFilterLanes, BothChannelsGiveWhatEachGivesAlone)
 {
+    for (const bool plainOnly : { false, true })
     for (int blockSize : blockSizes)
     {
-        SCOPED_TRACE (blockSize);
+        SCOPED_TRACE (::testing::Message() << blockSize << (plainOnly ? ", plain build" : ""));
+        Lanes::forcePlainPaths (plainOnly);
         WobblecrankAudioProcessor pair, single;
         pair.prepareToPlay (rate, 512);
         single.prepareToPlay (rate, 512);
@@ -82,6 +86,7 @@ TEST (MainFilterLanes, BothChannelsGiveWhatEachGivesAlone)
             single.applyMainFilter (n, 1, expectedRight.data() + start, cutoffAt (start), 1.0f);
         }
 
+        Lanes::forcePlainPaths (false);
         expectSameBits (expectedLeft, left, "left");
         expectSameBits (expectedRight, right, "right");
     }

@@ -13,6 +13,7 @@
 // random device; here RandomGen::deviceSeedForTests stands in for the device, so
 // those parts are covered too.
 
+#include "dsp/Lanes.h"
 #include "dsp/RandomGen.h"
 #include "engine/WobblecrankAudioProcessor.h"
 #include "support/EngineDriver.h"
@@ -637,6 +638,26 @@ TEST (RenderHashes, EveryCartAndChainScenarioMatchesItsReference)
     }
 
     EXPECT_EQ (results.size(), expected.size());
+}
+
+// The plain builds of every kernel with a wider build (forced, so that a processor
+// with AVX-512 runs them too) must give the same bits.
+TEST (RenderHashes, PlainBuildsMatchTheReferencesToo)
+{
+    FixedDeviceSeed seed;
+    const Lanes::ScopedPlainPath plain;
+    const auto results = renderAll();
+    std::map<std::string, std::uint64_t> expected;
+
+    for (const auto& r : references)
+        expected[r.name] = r.hash;
+
+    for (const auto& [name, hash] : results)
+    {
+        const auto it = expected.find (name);
+        ASSERT_NE (it, expected.end()) << "no reference for " << name;
+        EXPECT_EQ (hash, it->second) << name;
+    }
 }
 
 TEST (RenderHashes, RandomScenariosPrintTheirHashes)
