@@ -68,6 +68,11 @@ void PitchCart::process (int numSamples, const float* input, float* output)
     p.synth->process (n, &output);
 }
 
+const Grain::Synth* PitchCart::getGrainSynth() const noexcept
+{
+    return impl != nullptr ? impl->synth.get() : nullptr;
+}
+
 void PitchCart::prepareImpl()
 {
     impl = std::make_shared<struct impl> (sampleRate);

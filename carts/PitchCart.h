@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace Grain { class Synth; }
+
 // Granular pitch shifter that only lowers the pitch: Hann grains cut every
 // quarter grain length play their stretch of the input up to four times more
 // slowly; finished grains may replay after a short random delay.
@@ -17,6 +19,9 @@ public:
     ~PitchCart() override;
 
     void process (int numSamples, const float* input, float* output) override;
+
+    // The grain engine, for tests; null before the first prepare.
+    const Grain::Synth* getGrainSynth() const noexcept;
 
 protected:
     void prepareImpl() override;

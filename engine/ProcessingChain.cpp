@@ -29,6 +29,11 @@ namespace
     constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
     constexpr float feedbackBias = 0.123f;
 
+    // Input is held within the bound the carts' output is held to: far beyond any
+    // signal, and far enough below the float range that the gains, squares and sums
+    // after it stay finite.
+    constexpr float inputLimit = 1.0e15f;
+
     int stepsFor (double sampleRate, float seconds) noexcept
     {
         return static_cast<int> (sampleRate * static_cast<double> (seconds));
@@ -134,7 +139,8 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
         feedbackBrickwalls[c] = std::make_shared<EllipticalBrickwall> (sr, 1);
 
         const int la = std::min (postLimiters[c]->lookahead, postLimiters[c]->ringSize);
-        dryDelays[c] = std::make_shared<BasicDelay> (2 * la);
+        // Below 1 kHz there is no lookahead: a one-sample line read at delay 0 delays nothing.
+        dryDelays[c] = std::make_shared<BasicDelay> (std::max (1, 2 * la));
         dryDelays[c]->setSmoothingCoefficient (static_cast<float> (1.0 - std::exp (-1.0)));
         dryDelays[c]->setDelay (static_cast<float> (la));
         dryDelays[c]->clearPending();
@@ -142,7 +148,7 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
         preFeedbackBuffers[c].assign ((size_t) subBlockSize, 0.0f);
 
         // The line starts a sub-block ahead of its reads.
-        auto line = std::make_shared<FractionalDelay> (static_cast<int> (sr) / 4);
+        auto line = std::make_shared<FractionalDelay> (std::max (1, static_cast<int> (sr) / 4));
         for (float v : feedbackBuffer)
             line->write (v);
         feedbackDelays.push_back (std::move (line));
@@ -308,9 +314,14 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         inputGainSmoothers[ch].setTarget (inputGain);
         outputGainSmoothers[ch].setTarget (outputGain);
 
-        // A NaN or an infinity from the host would poison every filter memory for good.
+        // A NaN or an infinity from the host would poison every filter memory for good,
+        // and so would a finite sample too large for the arithmetic after it.
         for (int i = 0; i < n; ++i)
-            x[c][i] = std::abs (x[c][i]) <= std::numeric_limits<float>::max() ? x[c][i] : 0.0f;
+        {
+            const float v = x[c][i];
+            const float held = v > inputLimit ? inputLimit : (v < -inputLimit ? -inputLimit : v);
+            x[c][i] = std::abs (v) <= std::numeric_limits<float>::max() ? held : 0.0f;
+        }
 
         vectorCopy (n, x[c], dryBuffers[ch].data());
         applyGain (inputGainSmoothers[ch], n, x[c]);

@@ -212,6 +212,17 @@ namespace
         if (! std::isnan (value))
             parameter = value;
     }
+
+    // A switch's assignment writes only when the reading changes, so a raw value that
+    // already reads the same (0.2 for off) would stay: the record sets exactly 0 or 1.
+    void assignExactly (juce::AudioParameterBool& parameter, bool on)
+    {
+        const float value = on ? 1.0f : 0.0f;
+        juce::AudioProcessorParameter& asSeenByTheHost = parameter;
+
+        if (asSeenByTheHost.getValue() != value)
+            asSeenByTheHost.setValueNotifyingHost (value);
+    }
 }
 
 void WobblecrankAudioProcessor::applyState (const PluginState& s)
@@ -222,12 +233,12 @@ void WobblecrankAudioProcessor::applyState (const PluginState& s)
     assignUnlessNaN (*freqParam, s.freq);
     *sigFlowParam = s.sigFlow;
     *sigFlow2Param = s.sigFlow2;
-    *preFilterParam = s.preFilter != 0;
+    assignExactly (*preFilterParam, s.preFilter != 0);
     *filterTypeParam = s.filterType;
     assignUnlessNaN (*feedbackParam, s.feedback);
     assignUnlessNaN (*feedbackTimeParam, s.feedbackTime);
     assignUnlessNaN (*feedbackDriveParam, s.feedbackDrive);
-    *postLimiterParam = s.postLimiter != 0;
+    assignExactly (*postLimiterParam, s.postLimiter != 0);
 
     for (int k = 0; k < numSlots; ++k)
     {
@@ -254,7 +265,7 @@ void WobblecrankAudioProcessor::applyState (const PluginState& s)
             *bandStateParam (k, b) = s.bandModes[(size_t) (k * 3 + b)];
     }
 
-    *sigFlowInvertParam = s.sigFlowInvert != 0;
+    assignExactly (*sigFlowInvertParam, s.sigFlowInvert != 0);
 }
 
 //==============================================================================

@@ -22,7 +22,7 @@ cmake --build build --parallel "$jobs"
 (cd build && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
 
 # The sanitizer builds reuse the painter the Release build made.
-painter=$(find "$PWD/build/tools/skin-painter" -type f -name skin-painter -perm -u+x | head -n 1)
+painter=$(find "$PWD/build/tools/skin-painter" -type f -name WobblecrankSkinPainter -perm -u+x | head -n 1)
 
 # The targets among the wanted ones that this checkout defines (areas land one by one).
 existing_targets() {

@@ -19,6 +19,10 @@ namespace Grain
         OnePoleSmoother gain;
         WindowMemory windowMemory;   // Hann values, for the Pitch cart's granules
 
+        // How often a granule kept at a sample was due to be judged again at that
+        // sample and waited for the next one instead; for tests.
+        unsigned long long keptBeyondSample = 0;
+
         // Adds every granule that plays in this block; a granule sounds from the
         // first sample at or after its start time until the first sample d with
         // d + 2 past its end, and is then released.

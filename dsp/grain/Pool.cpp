@@ -26,18 +26,20 @@ namespace Grain
         return g;
     }
 
-    void Pool::release (size_t i)
+    bool Pool::release (size_t i)
     {
         Granule* g = active[i];
+        ++releaseCount;
 
         if (! predicate (g))
         {
             g->playing = false;
-            return;
+            return false;
         }
 
         free.push_back (g);
         active[i] = active.back();
         active.pop_back();
+        return true;
     }
 }

@@ -22,8 +22,8 @@ namespace Grain
         Granule* acquire() noexcept;
 
         // Asks the predicate about active[i]; a recycled granule's place is taken
-        // by the last active one.
-        void release (size_t i);
+        // by the last active one. True when it was recycled, false when kept.
+        bool release (size_t i);
 
         float freePercent() const noexcept
         {
@@ -34,11 +34,15 @@ namespace Grain
 
         const std::vector<Granule*>& getActive() const noexcept { return active; }
 
+        // How many times a finished granule has been judged, for tests of the work per sample.
+        unsigned long long getReleaseCount() const noexcept { return releaseCount; }
+
     private:
         unsigned channels;
         std::vector<Granule> granules;
         std::vector<Granule*> active;
         std::vector<Granule*> free;
         Predicate predicate;
+        unsigned long long releaseCount = 0;
     };
 }

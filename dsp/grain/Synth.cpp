@@ -92,6 +92,27 @@ namespace Grain
             const float b = gain.getNext();
             size_t j = 0;
 
+            // Whether active[j] has just been kept by the predicate at this sample. It is
+            // looked at again (it may be due at once) but not judged again before the next
+            // sample: with a start drawn too early to ever play, it would be kept and
+            // judged again without end.
+            bool keptNow = false;
+
+            auto judgeOrMoveOn = [&] (double end)
+            {
+                if (d + 2.0 > end && ! keptNow)
+                {
+                    keptNow = ! pool->release (j);
+                    return;
+                }
+
+                if (d + 2.0 > end)
+                    ++keptBeyondSample;
+
+                ++j;
+                keptNow = false;
+            };
+
             while (j < active.size())
             {
                 Granule& g = *active[j];
@@ -106,11 +127,7 @@ namespace Grain
                     else
                     {
                         // Waiting: either not yet due or its start has passed unheard.
-                        if (d + 2.0 > end)
-                            pool->release (j);
-                        else
-                            ++j;
-
+                        judgeOrMoveOn (end);
                         continue;
                     }
                 }
@@ -126,11 +143,7 @@ namespace Grain
                 const float v = reader.read (n, x, source.getData());
                 const float w = static_cast<const Shape&> (*g.window).value (static_cast<float> ((position - g.sourceStart) / g.sourceSpan));
                 channelBuffers[g.channel][i] += v * w * g.gain * b;
-
-                if (d + 2.0 > end)
-                    pool->release (j);
-                else
-                    ++j;
+                judgeOrMoveOn (end);
             }
         }
 

@@ -18,6 +18,7 @@ namespace Grain
         void process (unsigned count, float** channelBuffers);
 
         const Pool& getPool() const noexcept { return *pool; }
+        const Player& getPlayer() const noexcept { return player; }
 
     private:
         std::shared_ptr<Pool> pool;

@@ -313,3 +313,34 @@ TEST_F (ProcessorState, LoadingGivesFreshCartsEvenForTheSameKind)
     EXPECT_EQ (processor.getCart (1, 0)->getTypeId(), 0u);
     EXPECT_EQ (processor.getLoadedCartTypeId (0), IM::typeId);
 }
+
+TEST_F (ProcessorState, SwitchesTakeExactlyZeroOrOneFromTheRecord)
+{
+    // A host may leave a switch at any raw value; one that already reads as the record
+    // says must still come out of a load at exactly 0 or 1, or a host that compares
+    // values after restoring sees a difference.
+    struct Switch
+    {
+        juce::AudioParameterBool* parameter;
+        std::int32_t PluginState::*field;
+    };
+
+    const Switch switches[] { { processor.preFilterParam, &PluginState::preFilter },
+                              { processor.postLimiterParam, &PluginState::postLimiter },
+                              { processor.sigFlowInvertParam, &PluginState::sigFlowInvert } };
+
+    for (const auto& s : switches)
+        for (float raw : { 0.0f, 0.2157f, 0.49f, 0.5f, 0.93f, 1.0f })
+            for (std::int32_t stored : { 0, 1, 7 })
+            {
+                juce::AudioProcessorParameter& seenByTheHost = *s.parameter;
+                seenByTheHost.setValueNotifyingHost (raw);
+
+                auto record = saved();
+                record.*s.field = stored;
+                load (record);
+
+                EXPECT_EQ (seenByTheHost.getValue(), stored != 0 ? 1.0f : 0.0f)
+                    << s.parameter->paramID << ", raw " << raw << ", stored " << stored;
+            }
+}
