@@ -2,11 +2,14 @@
 """Single-edit mutation sweep: applies one edit at a time to a source tree, rebuilds
 the named test program, runs it with a test filter and restores the file.
 
-    scripts/mutation_sweep.py --src TREE --build BUILD_DIR LIST [LIST...]
+    tools/mutation/sweep.py --src TREE --build BUILD_DIR LIST [LIST...]
+    tools/mutation/literals.py --program dsp_tests dsp/Limiter.cpp > my.txt   # every literal
 
 Each line of a list file: path ~~ old text ~~ new text ~~ test program ~~ gtest filter
-[~~ occurrence, 1-based]. Blank lines and lines starting with # are skipped. A mutant is
-killed when the test program fails; the report names the survivors.
+[~~ occurrence, 1-based], the fields joined by " ~~ " (blanks inside old and new count);
+"\\n" in old or new stands for a line end. Blank lines and lines starting with # are
+skipped. A mutant is killed when the test program fails; the report names the survivors.
+The lists in tools/mutation/lists note which survivors cannot change any output.
 """
 
 import argparse
@@ -23,11 +26,12 @@ def parse(lists):
                 line = line.rstrip("\n")
                 if not line.strip() or line.lstrip().startswith("#"):
                     continue
-                fields = [x.strip() for x in line.split("~~")]
+                fields = line.split(" ~~ ")
                 if len(fields) not in (5, 6):
                     sys.exit(f"{name}:{number}: expected 5 or 6 fields")
                 occurrence = int(fields[5]) if len(fields) == 6 else 1
-                yield f"{name}:{number}", fields[0], fields[1], fields[2], fields[3], fields[4], occurrence
+                old, new = (x.replace("\\n", "\n") for x in fields[1:3])
+                yield f"{name}:{number}", fields[0].strip(), old, new, fields[3].strip(), fields[4].strip(), occurrence
 
 
 def replace_nth(text, old, new, n):
