@@ -6,7 +6,6 @@
 #include "engine/WobblecrankAudioProcessor.h"
 #include "presets/PresetDocument.h"
 
-#include "BinaryData.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -32,18 +31,12 @@ namespace
         static const std::vector<FactoryPreset> presets = []
         {
             std::vector<FactoryPreset> result;
-            juce::MemoryInputStream data (BinaryData::factory_presets_zip, (size_t) BinaryData::factory_presets_zipSize, false);
-            juce::ZipFile archive (data);
 
-            for (int i = 0; i < archive.getNumEntries(); ++i)
+            for (auto& [fileName, text] : factoryArchiveEntries())
             {
-                std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (i));
-                juce::MemoryBlock bytes;
-                entry->readIntoMemoryBlock (bytes);
-
                 FactoryPreset preset;
-                preset.fileName = archive.getEntry (i)->filename.toStdString();
-                preset.text = bytes.toString().toStdString();
+                preset.fileName = fileName;
+                preset.text = text;
                 preset.state = readPresetDocument (preset.text).value_or (PluginState());
                 result.push_back (std::move (preset));
             }

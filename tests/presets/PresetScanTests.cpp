@@ -4,7 +4,6 @@
 
 #include "presets/PresetFiles.h"
 
-#include "BinaryData.h"
 
 #include <map>
 #include <set>
@@ -102,19 +101,8 @@ namespace
 {
     std::map<std::string, std::string> archiveContents()
     {
-        std::map<std::string, std::string> contents;
-        juce::MemoryInputStream data (BinaryData::factory_presets_zip, (size_t) BinaryData::factory_presets_zipSize, false);
-        juce::ZipFile archive (data);
-
-        for (int i = 0; i < archive.getNumEntries(); ++i)
-        {
-            std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (i));
-            juce::MemoryBlock bytes;
-            entry->readIntoMemoryBlock (bytes);
-            contents[archive.getEntry (i)->filename.toStdString()] = bytes.toString().toStdString();
-        }
-
-        return contents;
+        const auto entries = factoryArchiveEntries();
+        return { entries.begin(), entries.end() };
     }
 
     std::map<std::string, std::string> contentsOf (const juce::File& folder)

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
 namespace PresetTestSupport
@@ -36,6 +38,23 @@ namespace PresetTestSupport
         }();
 
         return names;
+    }
+
+    std::vector<std::pair<std::string, std::string>> factoryArchiveEntries()
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        juce::MemoryInputStream data (BinaryData::factory_presets_zip, (size_t) BinaryData::factory_presets_zipSize, false);
+        juce::ZipFile archive (data);
+
+        for (int i = 0; i < archive.getNumEntries(); ++i)
+        {
+            std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (i));
+            juce::MemoryBlock bytes;
+            entry->readIntoMemoryBlock (bytes);
+            entries.emplace_back (archive.getEntry (i)->filename.toStdString(), bytes.toString().toStdString());
+        }
+
+        return entries;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PresetTestSupport
@@ -114,4 +115,8 @@ namespace PresetTestSupport
 
     // The file names of the factory archive's entries, in archive order.
     const std::vector<std::string>& factoryPresetFileNames();
+
+    // Every entry of the embedded factory archive as it is packed: file name and text, in
+    // archive order.
+    std::vector<std::pair<std::string, std::string>> factoryArchiveEntries();
 }
