@@ -182,43 +182,30 @@ void CartUI::setUpCrossoverSlider (TextureSlider& slider, const juce::String& id
 
 void CartUI::followLowSlider()
 {
-    auto x = lowSlider->getX() + lowSlider->getThumbX() + 4;
-
-    // As the high caption does: near the right end it flips to the thumb's left side, so
-    // that it stays over its own track and off the caption between the two sliders.
-    if (x + lowLabel->getWidth() - 9 > lowSlider->getRight())
-    {
-        x -= lowLabel->getWidth();
-        lowLabel->setJustificationType (juce::Justification::centredRight);
-    }
-    else
-    {
-        lowLabel->setJustificationType (juce::Justification::centredLeft);
-    }
-
-    lowLabel->setTopLeftPosition (x, lowLabel->getY());
-    lowLabel->setText (sliderValueText (*lowSlider, true), juce::dontSendNotification);
-    lowLabel->repaint();
+    followSlider (*lowSlider, *lowLabel, juce::Justification::centredLeft, juce::Justification::centredRight);
 }
 
 void CartUI::followHighSlider()
 {
-    auto x = highSlider->getX() + highSlider->getThumbX() + 4;
+    followSlider (*highSlider, *highLabel, juce::Justification::left, juce::Justification::right);
+}
 
-    // Near the right end the caption flips to the thumb's left side.
-    if (x + highLabel->getWidth() - 9 > highSlider->getRight())
-    {
-        x -= highLabel->getWidth();
-        highLabel->setJustificationType (juce::Justification::right);
-    }
-    else
-    {
-        highLabel->setJustificationType (juce::Justification::left);
-    }
+void CartUI::followSlider (TextureSlider& slider, juce::Label& label, juce::Justification rightOfThumb,
+                           juce::Justification leftOfThumb)
+{
+    auto x = slider.getX() + slider.getThumbX() + 4;
 
-    highLabel->setTopLeftPosition (x, highLabel->getY());
-    highLabel->setText (sliderValueText (*highSlider, true), juce::dontSendNotification);
-    highLabel->repaint();
+    // Near the right end the caption flips to the thumb's left side, so that it stays
+    // over its own track (and, for the low slider, off the caption between the two).
+    const bool flipped = x + label.getWidth() - 9 > slider.getRight();
+
+    if (flipped)
+        x -= label.getWidth();
+
+    label.setJustificationType (flipped ? leftOfThumb : rightOfThumb);
+    label.setTopLeftPosition (x, label.getY());
+    label.setText (sliderValueText (slider, true), juce::dontSendNotification);
+    label.repaint();
 }
 
 void CartUI::setCart (CartTypeId typeId)

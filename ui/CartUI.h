@@ -71,6 +71,8 @@ private:
     void setUpCrossoverSlider (TextureSlider& slider, const juce::String& id, juce::LookAndFeel* lookAndFeel);
     void followLowSlider();
     void followHighSlider();
+    static void followSlider (TextureSlider& slider, juce::Label& label, juce::Justification rightOfThumb,
+                              juce::Justification leftOfThumb);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CartUI)
 };
