@@ -49,7 +49,7 @@ namespace
         Voice (float fs, const VoiceSettings& settings)
             : first (fs, settings.firstMs),
               second (fs, settings.secondMs),
-              delay ((int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0),
+              delay (std::max (1, (int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0)),   // not 0 at a few Hz
                      (int) std::floor ((double) fs * settings.delayMs / 1000.0)),
               weight (settings.weight),
               feed (settings.feed)
