@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdio>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -261,7 +260,6 @@ TEST (ExtremeRates, EveryCartKindAtEveryRateStaysFinite)
             {
                 SCOPED_TRACE (testing::Message() << row.rate << " Hz, feedback " << row.feedback << ", kind " << std::hex << kind
                                                  << std::dec << ", macros " << macro);
-                std::fprintf (stderr, "%g %d %llx %g\n", row.rate, (int) row.feedback, (unsigned long long) kind, macro);
 
                 WobblecrankAudioProcessor processor;
                 *processor.selectParam (0) = choiceFor (processor, 0, kind);
