@@ -256,9 +256,9 @@ TEST (EffectCarts, MacroJumpsStayFiniteAndBounded)
 
 // At rates from 1 Hz to 768 kHz a length in milliseconds may round to 0 samples and a
 // frequency in hertz may pass Nyquist: every cart still processes, in calls of one
-// sample, of sixteen and of 512, and gives finite output. A few thousand samples at
-// the lowest rates, where they pass every stage's state many times over.
-TEST (EffectCarts, FiniteAtExtremeRatesInAnyCallLength)
+// sample, of sixteen and of 512, and gives finite output within its bound. A few
+// thousand samples at the lowest rates, where they pass every stage's state many times over.
+TEST (EffectCarts, FiniteAndBoundedAtExtremeRatesInAnyCallLength)
 {
     const CartProbe::FixedDeviceSeed seed;
 
@@ -270,7 +270,16 @@ TEST (EffectCarts, FiniteAtExtremeRatesInAnyCallLength)
                     auto cart = prepared (k, rate, m);
                     const auto in = mixedSignal (rate, (size_t) std::clamp (rate * 0.6f, 4096.0f, 24000.0f));
 
+                    float peak = 0.0f;
+
                     for (float y : run (*cart, in, callLength))
-                        if (! std::isfinite (y)) { ADD_FAILURE() << k.name << " at " << rate << ", calls of " << callLength << ", A " << m.a << ", B " << m.b << ", C " << m.c; break; }
+                    {
+                        ASSERT_TRUE (std::isfinite (y)) << k.name << " at " << rate << ", calls of " << callLength
+                                                        << ", A " << m.a << ", B " << m.b << ", C " << m.c;
+                        peak = std::max (peak, std::abs (y));
+                    }
+
+                    EXPECT_LE (peak, k.bound) << k.name << " at " << rate << ", calls of " << callLength
+                                              << ", A " << m.a << ", B " << m.b << ", C " << m.c;
                 }
 }
