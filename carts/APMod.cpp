@@ -49,7 +49,7 @@ namespace
         Voice (float fs, const VoiceSettings& settings)
             : first (fs, settings.firstMs),
               second (fs, settings.secondMs),
-              delay ((int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0),
+              delay (std::max (1, (int) std::floor ((double) fs * 10.0 * settings.delayMs / 1000.0)),   // not 0 at a few Hz
                      (int) std::floor ((double) fs * settings.delayMs / 1000.0)),
               weight (settings.weight),
               feed (settings.feed)
@@ -70,8 +70,10 @@ struct APMod::impl
         : sampleRate (fs),
           detector (fs, 10.0f, 3000.0f)
     {
-        // Sections 1000 Hz wide.
-        const auto t = (float) std::tan (3.141592653589793 * 1000.0 / (double) fs);
+        // Sections 1000 Hz wide, or less where that reaches Nyquist (a rate of a few kHz
+        // and below), past which the sections turn unstable.
+        const double width = std::min (1000.0, 0.45 * (double) fs);
+        const auto t = (float) std::tan (3.141592653589793 * width / (double) fs);
         stageCoefficient = (float) (((double) t - 1.0) / ((double) t + 1.0));
 
         voices.reserve (std::size (voiceSettings));
@@ -129,8 +131,9 @@ struct APMod::impl
 
             phase = phase + phaseIncrement;
 
+            // A whole number of cycles off: at a few hundred hertz a sweep can step more than one.
             if (phase >= 1.0)
-                phase = phase - 1.0;
+                phase = phase - std::floor (phase);
 
             phaseAfter[n] = phase;
         }

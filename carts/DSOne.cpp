@@ -137,7 +137,8 @@ const std::array<float, 4096>& DSOne::getTransferCurve()
 struct DSOne::impl
 {
     explicit impl (float fs)
-        : filters (fs)
+        : sampleRate (fs),
+          filters (fs)
     {
         // The curve less the straight line it would be on a clean signal.
         const auto& raw = getTransferCurve();
@@ -193,6 +194,7 @@ struct DSOne::impl
         }
     }
 
+    float sampleRate;
     CurveTable shaping;
     PinkNoiseGen pink { 666 };
     RandomGen white;
@@ -219,7 +221,8 @@ void DSOne::process (int numSamples, const float* input, float* output)
     auto& p = *impl;
     p.drive.setTarget (p.lowestDrive + (p.highestDrive - p.lowestDrive) * param[0]);
     p.noiseAmount = p.leastNoise + (p.mostNoise - p.leastNoise) * param[1];
-    p.cutoff.setTarget (100.0f + 2900.0f * param[2]);
+    // Below Nyquist, or at a rate of a few kHz the tone filter turns unstable.
+    p.cutoff.setTarget (std::min (100.0f + 2900.0f * param[2], 0.49f * p.sampleRate));
     p.process (numSamples, input, output);
 }
 

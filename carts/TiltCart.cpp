@@ -1,5 +1,6 @@
 #include "carts/TiltCart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -8,9 +9,10 @@ struct TiltCart::impl
 {
     explicit impl (float fs) : sampleRate (fs)
     {
-        // A second of capacity covers the longest loop, so end-of-pass resizes never allocate.
-        loop.reserve ((size_t) fs);
-        loop.resize ((size_t) (fs * 0.1f), 0.0f);
+        // A second of capacity covers the longest loop, so end-of-pass resizes never allocate;
+        // at a few hertz the shortest pass (4) sets it, and the first loop holds a sample.
+        loop.reserve (std::max ((size_t) fs, (size_t) 4));
+        loop.resize (std::max ((size_t) (fs * 0.1f), (size_t) 1), 0.0f);
     }
 
     void setTargets (float a, float b, float c) noexcept

@@ -1,6 +1,9 @@
 #include "dsp/AllpassDelay.h"
 
+#include <algorithm>
+
 AllpassDelay::AllpassDelay (double sampleRate, double milliseconds)
-    : delay (static_cast<int> (sampleRate * milliseconds / 1000.0), 0)
+    // At least one sample: at a few hertz a few milliseconds round down to 0.
+    : delay (std::max (1, static_cast<int> (sampleRate * milliseconds / 1000.0)), 0)
 {
 }

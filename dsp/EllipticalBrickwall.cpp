@@ -163,7 +163,9 @@ void EllipticalBrickwall::setEdge (float edgeHz) noexcept
     if (edgeHz != cachedEdgeHz)
     {
         cachedEdgeHz = edgeHz;
-        cachedAlpha = transformCoefficient (static_cast<double> (edgeHz) * radiansPerHz);
+        // An edge at or past Nyquist (a few hertz' rate) has no stable transformation:
+        // it is held at 0.45 of the rate.
+        cachedAlpha = transformCoefficient (std::min (static_cast<double> (edgeHz) * radiansPerHz, 0.9 * pi));
     }
 
     if (firstCall)

@@ -138,11 +138,12 @@ WowDelay::WowDelay (unsigned channels, float sampleRate)
 {
     const int rate = (int) sampleRate;
 
-    const int length1 = 2 * (int) (sampleRate * 0.00666f);
+    // At least one sample each: at a few hundred hertz the lengths round down to 0.
+    const int length1 = std::max (1, 2 * (int) (sampleRate * 0.00666f));
     const float v = (float) rate * 0.001618034f;
     const float depth1 = v >= (float) length1 ? (float) (length1 - 1) : v / sweepHz;
 
-    const int length2 = 2 * (int) (2.0f * (sampleRate * 0.00666f));
+    const int length2 = std::max (1, 2 * (int) (2.0f * (sampleRate * 0.00666f)));
 
     for (unsigned channel = 0; channel < channels; ++channel)
     {

@@ -10,10 +10,14 @@ namespace Grain
         std::copy (input, input + k, samples.begin() + writeIndex);
         writeIndex += k;
 
-        if (k < n)
+        // Round again from the start as often as needed: at a few hertz the store can be
+        // shorter than a block.
+        for (unsigned done = k; done < n;)
         {
-            std::copy (input + k, input + n, samples.begin());
-            writeIndex = n - k;
+            const unsigned m = std::min (n - done, size());
+            std::copy (input + done, input + done + m, samples.begin());
+            writeIndex = m;
+            done += m;
         }
     }
 

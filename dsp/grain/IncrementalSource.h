@@ -18,7 +18,7 @@ namespace Grain
         const float* getData() const noexcept override { return samples.data(); }
         unsigned size() const noexcept override { return static_cast<unsigned> (samples.size()); }
 
-        // n must not exceed the store's size.
+        // Of more than the store holds, only the last size() samples stay.
         void append (unsigned n, const float* input) noexcept;
 
         // Moves the read position by delta, wrapped into 0..size.

@@ -18,6 +18,9 @@ namespace Grain
 
         const auto blockEnd = static_cast<double> (count);
 
+        // A grain of 0 samples (a few hertz rounds a length down) would never move the clock on.
+        const int grainSamples = grainLength > 0 ? grainLength : 1;
+
         for (unsigned j = 0; j < channels; ++j)
         {
             double c = nextGrainTime[j];
@@ -25,7 +28,7 @@ namespace Grain
             while (blockEnd > c)
             {
                 const double start = sources[j]->advance (step[j]);
-                const auto length = static_cast<double> (grainLength);
+                const auto length = static_cast<double> (grainSamples);
                 double span = pitchRatio >= 1.0 ? length / pitchRatio : length;
 
                 // A shift of less than ten samples over the grain is not made.
@@ -44,7 +47,7 @@ namespace Grain
                     g->window = window.get();
                 }
 
-                const double interval = static_cast<double> (static_cast<float> (grainLength)) / intervalDivisor;
+                const double interval = static_cast<double> (static_cast<float> (grainSamples)) / intervalDivisor;
                 c += interval;
                 step[j] = interval;
             }

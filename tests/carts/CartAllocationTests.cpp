@@ -43,7 +43,8 @@ TEST (EffectCarts, ProcessingNeverAllocates)
     carts.emplace_back (new DESCart());
     carts.emplace_back (new PitchCart());
 
-    for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+    // The lowest rates take a few thousand samples, where every line and loop is a few samples long.
+    for (float rate : { 22050.0f, 48000.0f, 192000.0f, 1.0f, 3.0f, 10.0f, 100.0f })
     {
         // Preparing builds the processing record: the counter sees it.
         const long beforePrepare = allocationCount();
@@ -53,7 +54,7 @@ TEST (EffectCarts, ProcessingNeverAllocates)
 
         ASSERT_GE (allocationCount() - beforePrepare, (long) carts.size());
 
-        auto signal = noise ((size_t) rate, 5);
+        auto signal = noise (rate < 1000.0f ? (size_t) 24000 : (size_t) rate, 5);
         const Macros settings[] { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.2f, 0.9f, 0.0f } };
 
         const long before = allocationCount();

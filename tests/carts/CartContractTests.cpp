@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -251,4 +252,34 @@ TEST (EffectCarts, MacroJumpsStayFiniteAndBounded)
                 ASSERT_LE (std::abs (y), k.bound) << k.name << " at " << rate;
             }
         }
+}
+
+// At rates from 1 Hz to 768 kHz a length in milliseconds may round to 0 samples and a
+// frequency in hertz may pass Nyquist: every cart still processes, in calls of one
+// sample, of sixteen and of 512, and gives finite output within its bound. A few
+// thousand samples at the lowest rates, where they pass every stage's state many times over.
+TEST (EffectCarts, FiniteAndBoundedAtExtremeRatesInAnyCallLength)
+{
+    const CartProbe::FixedDeviceSeed seed;
+
+    for (const auto& k : kinds())
+        for (float rate : { 1.0f, 2.0f, 3.0f, 4.0f, 10.0f, 100.0f, 150.0f, 500.0f, 999.0f, 768000.0f })
+            for (const auto& m : extremes)
+                for (int callLength : { 1, 16, 512 })
+                {
+                    auto cart = prepared (k, rate, m);
+                    const auto in = mixedSignal (rate, (size_t) std::clamp (rate * 0.6f, 4096.0f, 24000.0f));
+
+                    float peak = 0.0f;
+
+                    for (float y : run (*cart, in, callLength))
+                    {
+                        ASSERT_TRUE (std::isfinite (y)) << k.name << " at " << rate << ", calls of " << callLength
+                                                        << ", A " << m.a << ", B " << m.b << ", C " << m.c;
+                        peak = std::max (peak, std::abs (y));
+                    }
+
+                    EXPECT_LE (peak, k.bound) << k.name << " at " << rate << ", calls of " << callLength
+                                              << ", A " << m.a << ", B " << m.b << ", C " << m.c;
+                }
 }

@@ -84,6 +84,26 @@ TEST (DelayRuns, GiveWhatSingleCallsGive)
     }
 }
 
+// At a rate of a few hertz a delay of a few milliseconds rounds to 0 samples; the line
+// is then one sample long: ((1 + g) z^-1 - 1) / (1 - g z^-1) gives -1, 1, g, g^2, ...
+TEST (AllpassDelay, ShorterThanASampleDelaysByOne)
+{
+    const double g = 0.6180339887498949;
+
+    for (const double rate : { 1.0, 100.0 })
+    {
+        AllpassDelay line (rate, 5.0);
+        ASSERT_EQ (line.delay.length, 1);
+
+        const double expected[] { -1.0, 1.0, g, g * g, g * g * g };
+
+        for (size_t i = 0; i < std::size (expected); ++i)
+            EXPECT_NEAR (line.process (i == 0 ? 1.0f : 0.0f), expected[i], 1.0e-6) << rate << " Hz, sample " << i;
+
+        expectRunsMatchSingleCalls (AllpassDelay (rate, 5.0), AllpassDelay (rate, 5.0));
+    }
+}
+
 TEST (BasicDelay, ImpulseComesOutAfterTheDelay)
 {
     // A fractional delay splits the impulse between its two neighbours.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <vector>
 #include <random>
@@ -182,6 +183,35 @@ TEST (EllipticalBrickwall, EquirippleBandsAndBothEdgesWhereTheDesignPutsThem)
 }
 
 // An output that would be subnormal comes out as 0, in every build.
+// At a rate of a few hertz an edge of 2 Hz lies at or past Nyquist, where the
+// transformation has no stable filter: the filter stays a high-pass below Nyquist,
+// finite on noise and blocking a constant.
+TEST (EllipticalBrickwall, EdgeAtOrPastNyquistStaysAStableHighPass)
+{
+    inEveryBuild ([]
+    {
+        for (const double rate : { 1.0, 2.0, 3.0, 4.0 })
+        {
+            EllipticalBrickwall noiseFilter (rate, 1), constantFilter (rate, 1);
+            std::uint32_t state = 1;
+
+            for (int i = 0; i < 8000; ++i)
+            {
+                state = state * 1664525u + 1013904223u;
+                const float x = (float) (state >> 8) / 8388608.0f - 1.0f;
+                const float y = noiseFilter.process (x, 2.0f);
+                ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, sample " << i;
+                ASSERT_LT (std::abs (y), 10.0f) << rate << " Hz, sample " << i;
+
+                const float dc = constantFilter.process (1.0f, 2.0f);
+
+                if (i >= 7000)
+                    ASSERT_LT (std::abs (dc), 1.0e-3f) << rate << " Hz, sample " << i;
+            }
+        }
+    });
+}
+
 TEST (EllipticalBrickwall, SubnormalOutputsBecomeZero)
 {
     inEveryBuild ([]

@@ -123,6 +123,24 @@ TEST (GrainSource, AppendWrapsAroundTheEnd)
     EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 6.0f, 7.0f, 3.0f, 4.0f, 5.0f }));
 }
 
+// At a few hertz the store is shorter than a block: of a longer append, each sample
+// lands where it would one by one, so the store keeps the last samples.
+TEST (GrainSource, AppendLongerThanTheStoreKeepsItsLastSamples)
+{
+    IncrementalSource source (5);
+    std::vector<float> block;
+
+    for (int k = 1; k <= 12; ++k)
+        block.push_back ((float) k);
+
+    source.append (12, block.data());
+    EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 11.0f, 12.0f, 8.0f, 9.0f, 10.0f }));
+
+    const float next[] { 13.0f };
+    source.append (1, next);
+    EXPECT_EQ (std::vector<float> (source.getData(), source.getData() + 5), (std::vector<float> { 11.0f, 12.0f, 13.0f, 9.0f, 10.0f }));
+}
+
 TEST (GrainWindow, HannIsZeroAtTheEndsAndOneInTheMiddle)
 {
     HannWindow hann;
@@ -247,6 +265,26 @@ TEST (PitchExtractor, CutsAGrainEveryIntervalAndFollowsTheInput)
     const Granule& second = *e.pool->getActive()[1];
     EXPECT_EQ (second.startTime, 9.0);
     EXPECT_EQ (second.sourceStart, 25.0);
+}
+
+// A length worked out from a rate of a few hertz can round to 0 samples: the grains are
+// then one sample long, cut every 1 / intervalDivisor of a sample, and the block ends.
+TEST (PitchExtractor, AGrainLengthOfNoSamplesCutsOneSampleGrains)
+{
+    ExtractorWithPool e (200, 8);
+    e.extractor->grainLength = 0;
+    e.extractor->intervalDivisor = 4.0;
+
+    e.block (3);
+    ASSERT_EQ (e.pool->getActive().size(), 12u);
+
+    for (size_t k = 0; k < 12; ++k)
+    {
+        const Granule& g = *e.pool->getActive()[k];
+        EXPECT_EQ (g.startTime, 0.25 * (double) k) << k;
+        EXPECT_EQ (g.duration, 1.0) << k;
+        EXPECT_EQ (g.sourceSpan, 1.0) << k;
+    }
 }
 
 TEST (PitchExtractor, ShiftsBelowTenSamplesAreNotMade)

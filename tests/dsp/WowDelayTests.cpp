@@ -74,7 +74,8 @@ TEST (WowDelay, SweptDelayBeyondTheBufferWrapsToAShortDelay)
 
 TEST (WowDelay, FiniteOverAWholeSweepAtEveryRate)
 {
-    for (float rate : { 22050.0f, 44100.0f, 96000.0f, 192000.0f })
+    // At 150 Hz and below the lines' lengths round to 0 samples; they hold one.
+    for (float rate : { 22050.0f, 44100.0f, 96000.0f, 192000.0f, 1.0f, 10.0f, 100.0f, 150.0f })
     {
         WowDelay wow (1, rate);
         float peak = 0.0f;

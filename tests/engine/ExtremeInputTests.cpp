@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -215,5 +216,68 @@ TEST (ExtremeRates, EveryRateFromOneHertzTo768kHzPreparesAndProcesses)
                     }
                 }
         }
+    }
+}
+
+// Every effect kind in slot 1, its macros at 0, half and full, Mix 100, from 1 Hz to
+// 768 kHz, with the feedback loop on in some rows: whatever the rate makes of a length
+// in milliseconds or a frequency in hertz, nothing divides by zero, indexes past a
+// line, stalls, or runs away. A few thousand samples at the lowest rates, where
+// sixteen-sample calls still meet every stage's state many times over; a second,
+// capped at 48000 samples, elsewhere.
+TEST (ExtremeRates, EveryCartKindAtEveryRateStaysFinite)
+{
+    FixedDeviceSeed seed;
+
+    struct Row
+    {
+        double rate;
+        bool feedback;
+    };
+
+    const Row rows[] = { { 1.0, false }, { 1.0, true }, { 2.0, false }, { 2.0, true }, { 3.0, false },
+                         { 3.0, true }, { 4.0, true }, { 10.0, false }, { 10.0, true }, { 44.0, true },
+                         { 100.0, false }, { 100.0, true }, { 500.0, true }, { 999.0, false },
+                         { 999.0, true }, { 1000.0, true }, { 8000.0, true }, { 768000.0, false },
+                         { 768000.0, true } };
+
+    WobblecrankAudioProcessor registry;
+    std::vector<CartTypeId> kinds;
+
+    for (auto id : allKinds (registry))
+        if (id != 0)
+            kinds.push_back (id);
+
+    ASSERT_EQ (kinds.size(), 13u);
+
+    for (const auto& row : rows)
+    {
+        const int n = (int) std::clamp (row.rate, 4096.0, 48000.0);
+        const auto input = stereoNoise (n, 43, 0.5f);
+
+        for (auto kind : kinds)
+            for (float macro : { 0.0f, 50.0f, 100.0f })
+            {
+                SCOPED_TRACE (testing::Message() << row.rate << " Hz, feedback " << row.feedback << ", kind " << std::hex << kind
+                                                 << std::dec << ", macros " << macro);
+
+                WobblecrankAudioProcessor processor;
+                *processor.selectParam (0) = choiceFor (processor, 0, kind);
+
+                for (int m = 0; m < 3; ++m)
+                    *processor.macroParam (0, m) = macro;
+
+                *processor.mixParam = 100.0f;
+
+                if (row.feedback)
+                    *processor.feedbackParam = -3.0f;
+
+                processor.prepareToPlay (row.rate, 512);
+                const auto y = render (processor, input);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (std::isfinite (y[(size_t) c][(size_t) i])) << "channel " << c << ", sample " << i;
+            }
     }
 }
