@@ -34,6 +34,7 @@ namespace Grain
         if (! predicate (g))
         {
             g->playing = false;
+            ++keptCount;
             return false;
         }
 

@@ -37,6 +37,9 @@ namespace Grain
         // How many times a finished granule has been judged, for tests of the work per sample.
         unsigned long long getReleaseCount() const noexcept { return releaseCount; }
 
+        // How many of those judgements kept the granule active, for tests of the odds.
+        unsigned long long getKeptCount() const noexcept { return keptCount; }
+
     private:
         unsigned channels;
         std::vector<Granule> granules;
@@ -44,5 +47,6 @@ namespace Grain
         std::vector<Granule*> free;
         Predicate predicate;
         unsigned long long releaseCount = 0;
+        unsigned long long keptCount = 0;
     };
 }

@@ -3,6 +3,7 @@
 
 #include "carts/PitchCart.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/grain/Synth.h"
 #include "CartProbe.h"
 #include "CartTestSupport.h"
 
@@ -83,6 +84,50 @@ TEST (PitchCart, OnlyOrbitingGrainsAreRandom)
 
     // With orbit, each prepare draws a fresh seed for the replay delays.
     EXPECT_NE (run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in), run (*makePrepared<PitchCart> (48000.0f, { 0.5f, 0.2f, 1.0f }), in));
+}
+
+TEST (PitchCart, OrbitKeepsAFinishedGrainWithChanceC)
+{
+    // While fewer than 40 granules are active, each judgement of a finished grain
+    // takes one fresh draw and keeps the grain with chance C. With 30 ms grains
+    // (B = 0) one starts every 360 samples, so a block of 64 adds at most one: when
+    // every block ends with at most 38 active, every judgement saw 39 or fewer.
+    //
+    // The kept share is checked to four binomial standard errors, and each case runs
+    // long enough that this is at most a twentieth of C: a chance a tenth above or
+    // below C lies at least eight standard errors off and fails.
+    struct Case { float c; double seconds; };
+    const CartProbe::FixedDeviceSeed seed;
+    const float rate = 48000.0f;
+    const int blockSize = 64;
+
+    for (const Case t : { Case { 0.25f, 140.0 }, Case { 0.5f, 32.0 }, Case { 0.75f, 8.0 } })
+    {
+        auto cart = makePrepared<PitchCart> (rate, { 0.5f, 0.0f, t.c }, blockSize);
+        const auto& pool = cart->getGrainSynth()->getPool();
+        const auto blocks = (size_t) (t.seconds * rate) / (size_t) blockSize;
+        std::vector<float> block ((size_t) blockSize);
+        size_t mostActive = 0;
+
+        for (size_t k = 0; k < blocks; ++k)
+        {
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = (float) std::sin (2.0 * M_PI * 311.0 * (double) (k * block.size() + i) / rate);
+
+            cart->process (blockSize, block.data(), block.data());
+            mostActive = std::max (mostActive, pool.getActive().size());
+        }
+
+        ASSERT_LE (mostActive, 38u) << t.c;
+
+        const double judged = (double) pool.getReleaseCount();
+        const double kept = (double) pool.getKeptCount();
+        const double p = (double) t.c;
+        const double standardError = std::sqrt (p * (1.0 - p) / judged);
+
+        ASSERT_LE (4.0 * standardError, 0.05 * p) << t.c << ": too few judgements, " << judged;
+        EXPECT_NEAR (kept / judged, p, 4.0 * standardError) << t.c << ", judged " << judged;
+    }
 }
 
 namespace
