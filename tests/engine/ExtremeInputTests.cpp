@@ -115,12 +115,7 @@ TEST (InputGuard, SingleHugeSamplesLeaveEveryCartAndStageWorking)
     const size_t checkFrom = (size_t) spikeAt + 48000, checkTo = (size_t) length;
 
     WobblecrankAudioProcessor registry;
-    std::vector<CartTypeId> kinds;
-
-    for (auto id : allKinds (registry))
-        if (id != 0)
-            kinds.push_back (id);
-
+    const auto kinds = effectKinds (registry);
     ASSERT_EQ (kinds.size(), 13u);
 
     const auto input = stereoNoise (length, 31, 0.5f);
@@ -242,12 +237,7 @@ TEST (ExtremeRates, EveryCartKindAtEveryRateStaysFinite)
                          { 768000.0, true } };
 
     WobblecrankAudioProcessor registry;
-    std::vector<CartTypeId> kinds;
-
-    for (auto id : allKinds (registry))
-        if (id != 0)
-            kinds.push_back (id);
-
+    const auto kinds = effectKinds (registry);
     ASSERT_EQ (kinds.size(), 13u);
 
     for (const auto& row : rows)

@@ -28,6 +28,14 @@ namespace EngineDriver
         return kinds;
     }
 
+    // The 13 effect kinds: every kind but the empty cart.
+    inline std::vector<CartTypeId> effectKinds (const WobblecrankAudioProcessor& processor)
+    {
+        auto kinds = allKinds (processor);
+        kinds.erase (std::remove (kinds.begin(), kinds.end(), CartTypeId { 0 }), kinds.end());
+        return kinds;
+    }
+
     // A host transport that plays or stands still as the test says.
     class PlayingHead : public juce::AudioPlayHead
     {
