@@ -13,14 +13,6 @@ namespace
 {
     enum BandState { wetBand = 0, muteBand = 1, bypassBand = 2 };
 
-    // Some carts have no ceiling by design (GutCut multiplies by up to 240, Blaster
-    // raises to the fifth power), so carts in series can overflow to infinity, and
-    // one infinity turns every filter memory after it into NaN for good. A cart's
-    // output is held within 300 dB of full scale, and NaN becomes silence: far from
-    // anything a cart means to produce, and far enough from the float range that
-    // the sums and squares after it stay finite.
-    constexpr float cartOutputLimit = 1.0e15f;
-
     // Each band times its 0 or 1 for every use, summed in band order. No two of the
     // buffers overlap (the bands are the split's scratch), so the loops run in
     // vector lanes: the same products and sums, sample by sample.
@@ -115,7 +107,7 @@ void WobblecrankAudioProcessor::finishWetBands (int slot, int channel, int n, fl
     for (int i = 0; i < n; ++i)
     {
         const float v = samples[i] * gain;
-        const float held = v > cartOutputLimit ? cartOutputLimit : (v < -cartOutputLimit ? -cartOutputLimit : v);
+        const float held = v > signalLimit ? signalLimit : (v < -signalLimit ? -signalLimit : v);
         const float finite = held == held ? held : 0.0f;
         samples[i] = finite + bands[0][(size_t) i] + bands[1][(size_t) i] + bands[2][(size_t) i];
     }

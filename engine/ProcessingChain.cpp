@@ -29,11 +29,6 @@ namespace
     constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
     constexpr float feedbackBias = 0.123f;
 
-    // Input is held within the bound the carts' output is held to: far beyond any
-    // signal, and far enough below the float range that the gains, squares and sums
-    // after it stay finite.
-    constexpr float inputLimit = 1.0e15f;
-
     int stepsFor (double sampleRate, float seconds) noexcept
     {
         return static_cast<int> (sampleRate * static_cast<double> (seconds));
@@ -319,7 +314,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
         for (int i = 0; i < n; ++i)
         {
             const float v = x[c][i];
-            const float held = v > inputLimit ? inputLimit : (v < -inputLimit ? -inputLimit : v);
+            const float held = v > signalLimit ? signalLimit : (v < -signalLimit ? -signalLimit : v);
             x[c][i] = std::abs (v) <= std::numeric_limits<float>::max() ? held : 0.0f;
         }
 

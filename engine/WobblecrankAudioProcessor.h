@@ -45,6 +45,14 @@ public:
     static constexpr int numCartParams = 27;
     static constexpr int cartChoiceListSize = 30;
 
+    // Input and every cart's output are held within this (300 dB above full scale).
+    // Some carts have no ceiling by design (GutCut multiplies by up to 240, Blaster
+    // raises to the fifth power) and a host may send any finite sample; one infinity
+    // would turn every filter memory after it into NaN for good. The bound is far from
+    // anything a signal means and far enough from the float range that the gains,
+    // squares and sums after it stay finite.
+    static constexpr float signalLimit = 1.0e15f;
+
     WobblecrankAudioProcessor();
     ~WobblecrankAudioProcessor() override;
 
