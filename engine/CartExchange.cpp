@@ -1,8 +1,28 @@
 #include "engine/CartExchange.h"
 
+#include <cassert>
+
+static_assert (CartExchange::maxKinds >= 16, "the exchange carries the kind in the low bits of a pair's address");
+
+std::uintptr_t CartExchange::pack (SlotCarts* pair) noexcept
+{
+    assert (pair->kindIndex < maxKinds);
+    return reinterpret_cast<std::uintptr_t> (pair) | pair->kindIndex;
+}
+
+SlotCarts* CartExchange::pairIn (std::uintptr_t word) noexcept
+{
+    return reinterpret_cast<SlotCarts*> (word & ~static_cast<std::uintptr_t> (maxKinds - 1));
+}
+
+unsigned CartExchange::kindIn (std::uintptr_t word) noexcept
+{
+    return static_cast<unsigned> (word & (maxKinds - 1));
+}
+
 CartExchange::~CartExchange()
 {
-    delete waiting.exchange (nullptr);
+    delete pairIn (waiting.exchange (0));
     delete replaced.exchange (nullptr);
     delete current;
 }
@@ -16,7 +36,7 @@ void CartExchange::noteWhatWasTaken() noexcept
 {
     // Only builders fill "waiting", so once it is empty the last pair offered is the
     // one the audio thread plays (or will have played, if already replaced).
-    if (waiting.load (std::memory_order_acquire) == nullptr)
+    if (waiting.load (std::memory_order_acquire) == 0)
         beforeLastOffered = lastOffered;
 }
 
@@ -33,7 +53,7 @@ bool CartExchange::withdrawFor (const Make& wanted)
     if (! (beforeLastOffered == wanted))
         return false;
 
-    if (std::unique_ptr<SlotCarts> taken { waiting.exchange (nullptr, std::memory_order_acq_rel) })
+    if (std::unique_ptr<SlotCarts> taken { pairIn (waiting.exchange (0, std::memory_order_acq_rel)) })
     {
         lastOffered = beforeLastOffered;
         return true;
@@ -47,7 +67,7 @@ bool CartExchange::withdrawFor (const Make& wanted)
 void CartExchange::offer (std::unique_ptr<SlotCarts> pair)
 {
     const Make make { pair->kind, pair->rebuild, true };
-    std::unique_ptr<SlotCarts> passedOver { waiting.exchange (pair.release(), std::memory_order_acq_rel) };
+    std::unique_ptr<SlotCarts> passedOver { pairIn (waiting.exchange (pack (pair.release()), std::memory_order_acq_rel)) };
 
     // A pair still waiting was never played: the slot still plays what it played before it.
     if (passedOver == nullptr)
@@ -56,17 +76,22 @@ void CartExchange::offer (std::unique_ptr<SlotCarts> pair)
     lastOffered = make;
 }
 
-SlotCarts* CartExchange::takeWaiting() noexcept
+SlotCarts* CartExchange::takeWaiting (unsigned selectedKindIndex) noexcept
 {
     // One pair handed back at a time: the next waits until a builder has freed the last.
     if (replaced.load (std::memory_order_acquire) != nullptr)
         return current;
 
-    if (auto* next = waiting.exchange (nullptr, std::memory_order_acq_rel))
-    {
-        replaced.store (current, std::memory_order_release);
-        current = next;
-    }
+    auto word = waiting.load (std::memory_order_acquire);
 
+    if (word == 0 || (current != nullptr && kindIn (word) != selectedKindIndex))
+        return current;
+
+    // A builder that swaps or takes the pair meanwhile wins; the next block looks again.
+    if (! waiting.compare_exchange_strong (word, 0, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return current;
+
+    replaced.store (current, std::memory_order_release);
+    current = pairIn (word);
     return current;
 }

@@ -8,9 +8,11 @@
 #include <memory>
 
 // A slot's two cart instances (one per channel), made and prepared together.
-struct SlotCarts
+// Aligned so that the exchange can carry the kind beside the pointer in one word.
+struct alignas (64) SlotCarts
 {
     CartTypeId kind = 0;
+    unsigned kindIndex = 0;      // the kind's registration index (below 64)
     std::uint32_t rebuild = 0;   // the slot's rebuild count the pair was made for
     std::array<std::shared_ptr<HardCart>, 2> carts;
 };
@@ -18,10 +20,10 @@ struct SlotCarts
 // Hands one slot's carts from the threads that make them to the audio thread, and
 // the carts it replaces back, without either side waiting for the other.
 //
-// Two mailboxes, each one pointer: "waiting" (a new pair for the audio thread) and
-// "replaced" (the pair it played before). Only builders put a pair into "waiting"
-// or take one back from it, and only the audio thread takes one out to play it;
-// only the audio thread fills "replaced", only builders empty it. A pair is owned
+// Two mailboxes, each one word: "waiting" (a new pair for the audio thread, with its
+// kind) and "replaced" (the pair it played before). Only builders put a pair into
+// "waiting" or take one back from it, and only the audio thread takes one out to play
+// it; only the audio thread fills "replaced", only builders empty it. A pair is owned
 // by whoever took it out of a mailbox, so nothing is freed twice or while in use.
 // Builders call one at a time (the owner serialises them with a lock the audio
 // thread never takes); they alone free pairs.
@@ -40,6 +42,8 @@ public:
             return valid && other.valid && kind == other.kind && rebuild == other.rebuild;
         }
     };
+
+    static constexpr unsigned maxKinds = alignof (SlotCarts);
 
     CartExchange() = default;
     ~CartExchange();   // no thread may use the exchange any more
@@ -64,22 +68,28 @@ public:
     void offer (std::unique_ptr<SlotCarts> pair);
 
     //==============================================================================
-    // Audio thread: takes the waiting pair, unless the pair it replaced last has not
-    // been collected yet (it then stays with what it plays). Returns the pair it plays.
-    SlotCarts* takeWaiting() noexcept;
+    // Audio thread: takes the waiting pair if it is of the kind the slot selects now
+    // (a pair made for a choice that was changed back is never played), unless the
+    // pair it replaced last has not been collected yet; with nothing playing yet, it
+    // takes whatever waits. Returns the pair it plays.
+    SlotCarts* takeWaiting (unsigned selectedKindIndex) noexcept;
 
     // The pair the audio thread plays (audio thread, or while no audio runs).
     const SlotCarts* playing() const noexcept { return current; }
 
 private:
-    std::atomic<SlotCarts*> waiting { nullptr };
+    std::atomic<std::uintptr_t> waiting { 0 };   // the pair's address plus its kind index
     std::atomic<SlotCarts*> replaced { nullptr };
     SlotCarts* current = nullptr;   // the audio thread's
 
     // Builders' own record: the make of the last pair offered, and what the slot
-    // plays should that pair be taken back. When "waiting" is empty, the audio thread
-    // has taken the last pair offered.
+    // plays should that pair be taken back. The audio thread takes only the last pair
+    // offered, so when "waiting" is empty, it has taken that pair.
     Make lastOffered, beforeLastOffered;
 
     void noteWhatWasTaken() noexcept;
+
+    static std::uintptr_t pack (SlotCarts* pair) noexcept;
+    static SlotCarts* pairIn (std::uintptr_t word) noexcept;
+    static unsigned kindIn (std::uintptr_t word) noexcept;
 };

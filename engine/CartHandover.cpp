@@ -1,6 +1,7 @@
 // How new carts reach the slots: made and prepared away from the audio thread,
 // handed over through each slot's exchange, swapped in before a block.
 
+#include "engine/MessageThread.h"
 #include "engine/WobblecrankAudioProcessor.h"
 
 const std::shared_ptr<HardCart>& WobblecrankAudioProcessor::getCart (int slot, int channel) const noexcept
@@ -10,36 +11,46 @@ const std::shared_ptr<HardCart>& WobblecrankAudioProcessor::getCart (int slot, i
     return pair != nullptr ? pair->carts[(size_t) channel] : none;
 }
 
-void WobblecrankAudioProcessor::parameterValueChanged (int parameterIndex, float)
+void WobblecrankAudioProcessor::setCartsBeingMadeObserver (std::function<void (int, CartTypeId)> observer)
+{
+    const std::lock_guard<std::mutex> lock (cartBuildLock);
+    cartsBeingMade = std::move (observer);
+}
+
+void WobblecrankAudioProcessor::cartSelectionSet (int slot)
 {
     // A state load makes every slot's carts once it has set every selection.
     if (stateLoadsInProgress.load() > 0)
         return;
 
-    // Host automation arrives on the audio thread: the worker makes those carts.
-    // The editor, randomise and reset change selections on the message thread, and
-    // their carts are made here, ready for the next block.
-    if (! (isNonRealtime() || juce::MessageManager::existsAndIsCurrentThread()))
-        return;
-
-    for (int slot = 0; slot < numSlots; ++slot)
-        if (selectParam (slot)->getParameterIndex() == parameterIndex)
-            updateCarts (slot);
+    // The editor, randomise and reset change selections on the message thread: their
+    // carts are made here, ready for the next block. A render that is not real-time
+    // has no deadline, and its changes land at their block too. Anything else, host
+    // automation on the audio thread above all, is left to the worker.
+    if (MessageThread::isCurrent() || isNonRealtime())
+        updateCarts (slot);
 }
 
-void WobblecrankAudioProcessor::workOnCarts()
+bool WobblecrankAudioProcessor::workOnCarts()
 {
+    const auto blocks = blocksProcessed.load (std::memory_order_relaxed);
+    const bool audioRan = blocks != blocksSeenByWorker;
+    blocksSeenByWorker = blocks;
+
+    if (latencyReportPending.exchange (false, std::memory_order_acq_rel))
+        triggerAsyncUpdate();
+
     if (stateLoadsInProgress.load() > 0)
-        return;
+        return audioRan;
 
     // Whoever holds the lock is bringing the slots up to date already.
     const std::unique_lock<std::mutex> lock (cartBuildLock, std::try_to_lock);
 
-    if (! lock.owns_lock() || cartSampleRate <= 0.0f)
-        return;
+    if (lock.owns_lock() && cartSampleRate > 0.0f)
+        for (int slot = 0; slot < numSlots; ++slot)
+            makeCartsFor (slot);
 
-    for (int slot = 0; slot < numSlots; ++slot)
-        makeCartsFor (slot);
+    return audioRan;
 }
 
 void WobblecrankAudioProcessor::updateCarts (int slot)
@@ -64,33 +75,40 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot)
     if (cartNeedsRebuild[k].exchange (false))
         ++cartRebuilds[k];
 
-    // The kind the selection names; one the registry cannot make gives the empty cart.
-    CartTypeId id = getCartTypeIdInSlot (slot);
-    auto factory = cartFactory.find (id);
-
-    if (factory == cartFactory.end())
+    // The selection may change on another thread while a pair is made: a pair for a
+    // choice no longer current is dropped and the new one looked at, a few times at
+    // most (the worker's next turn looks again).
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
-        id = 0;
-        factory = cartFactory.find (id);
+        const auto kindIndex = selectedKindIndex (slot);
+        const CartTypeId id = kindByIndex[kindIndex];
+        const CartExchange::Make wanted { id, cartRebuilds[k], true };
+
+        // Made already, or (changed back before a block took the new pair) playing still.
+        if (exchange.promised() == wanted || exchange.withdrawFor (wanted))
+            return;
+
+        if (cartsBeingMade != nullptr)
+            cartsBeingMade (slot, id);
+
+        const auto& factory = cartFactory.at (id);
+        auto pair = std::make_unique<SlotCarts>();
+        pair->kind = id;
+        pair->kindIndex = kindIndex;
+        pair->rebuild = cartRebuilds[k];
+
+        for (auto& cart : pair->carts)
+        {
+            cart = factory();
+            cart->prepare (cartSampleRate, cartBlockSize);
+        }
+
+        if (selectedKindIndex (slot) == kindIndex)
+        {
+            exchange.offer (std::move (pair));
+            return;
+        }
     }
-
-    const CartExchange::Make wanted { id, cartRebuilds[k], true };
-
-    // Made already, or (changed back before a block took the new pair) playing still.
-    if (exchange.promised() == wanted || exchange.withdrawFor (wanted))
-        return;
-
-    auto pair = std::make_unique<SlotCarts>();
-    pair->kind = id;
-    pair->rebuild = cartRebuilds[k];
-
-    for (auto& cart : pair->carts)
-    {
-        cart = factory->second();
-        cart->prepare (cartSampleRate, cartBlockSize);
-    }
-
-    exchange.offer (std::move (pair));
 }
 
 bool WobblecrankAudioProcessor::takeNewCarts() noexcept
@@ -98,14 +116,16 @@ bool WobblecrankAudioProcessor::takeNewCarts() noexcept
     for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto k = (size_t) slot;
-        const auto* pair = cartExchanges[k].takeWaiting();
+        const auto* pair = cartExchanges[k].takeWaiting (selectedKindIndex (slot));
 
         // prepareToPlay always leaves a pair for every slot.
         if (pair == nullptr)
             return false;
 
         cartSlots[k] = { pair->carts[0].get(), pair->carts[1].get() };
-        loadedCartTypeIds[k].store (pair->kind);
+
+        if (loadedCartTypeIds[k].load (std::memory_order_relaxed) != pair->kind)
+            loadedCartTypeIds[k].store (pair->kind, std::memory_order_release);
     }
 
     return true;

@@ -101,19 +101,39 @@ void WobblecrankAudioProcessor::registerCartKinds()
     cartNamesWithoutEmpty.remove (0);
 }
 
+// Slot 1's list has no empty cart, so its choice v is the kind registered at v + 1.
+// A "placeholder" choice makes the first effect cart in slot 1 and the empty cart in
+// the others.
+void WobblecrankAudioProcessor::mapChoicesToKinds()
+{
+    const auto kinds = cartTypeByIndex.size();
+    jassert (kinds <= CartExchange::maxKinds);
+    kindByIndex.resize (kinds);
+
+    for (const auto& [index, id] : cartTypeByIndex)
+        kindByIndex[index] = id;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        for (int choice = 0; choice < cartChoiceListSize; ++choice)
+        {
+            const auto key = static_cast<std::size_t> (slot == 0 ? choice + 1 : choice);
+            const auto index = key < kinds ? key : (slot == 0 ? std::size_t { 1 } : std::size_t { 0 });
+            kindIndexForChoice[(size_t) slot][(size_t) choice] = static_cast<std::uint8_t> (index);
+        }
+}
+
+unsigned WobblecrankAudioProcessor::selectedKindIndex (int slot) const noexcept
+{
+    const int choice = juce::jlimit (0, cartChoiceListSize - 1, selectParam (slot)->getIndex());
+    return kindIndexForChoice[(size_t) slot][(size_t) choice];
+}
+
 CartTypeId WobblecrankAudioProcessor::getCartTypeIdInSlot (int slot) const
 {
     if (slot < 0 || slot >= numSlots)
         return 0;
 
-    const int choice = selectParam (slot)->getIndex();
-    const auto key = static_cast<std::uint16_t> (slot == 0 ? choice + 1 : choice);
-
-    if (const auto it = cartTypeByIndex.find (key); it != cartTypeByIndex.end())
-        return it->second;
-
-    // A "placeholder" choice: slot 1 falls back to the first effect cart.
-    return slot == 0 ? cartTypeByIndex.at (1) : 0;
+    return kindByIndex[selectedKindIndex (slot)];
 }
 
 std::string WobblecrankAudioProcessor::getCartImageName (CartTypeId id) const

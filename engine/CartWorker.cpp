@@ -1,7 +1,8 @@
 #include "engine/CartWorker.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include <pthread.h>
 
 CartWorker::CartWorker()
 {
@@ -16,32 +17,67 @@ CartWorker::~CartWorker()
         stopping = true;
     }
 
-    wake.notify_one();
+    wakeUp.notify_one();
     thread.join();
 }
 
 void CartWorker::add (Client& client)
 {
-    const std::lock_guard<std::mutex> hold (lock);
-    clients.push_back (&client);
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        clients.push_back (&client);
+    }
+
+    wake();
 }
 
 void CartWorker::remove (Client& client)
 {
-    // The turns are given under the lock, so none is in progress once it is held.
-    const std::lock_guard<std::mutex> hold (lock);
+    std::unique_lock<std::mutex> hold (lock);
     clients.erase (std::remove (clients.begin(), clients.end(), &client), clients.end());
+    turnEnded.wait (hold, [&] { return inTurn != &client; });
+}
+
+void CartWorker::wake()
+{
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        lastAudio = std::chrono::steady_clock::now();
+    }
+
+    wakeUp.notify_one();
 }
 
 void CartWorker::run()
 {
+    pthread_setname_np (pthread_self(), threadName);
+
+    std::vector<Client*> round;
+    round.reserve (16);
     std::unique_lock<std::mutex> hold (lock);
 
     while (! stopping)
     {
-        for (auto* client : clients)
-            client->workOnCarts();
+        round = clients;
 
-        wake.wait_for (hold, std::chrono::milliseconds (periodMilliseconds));
+        for (auto* client : round)
+        {
+            // Removed since the round began: no turn.
+            if (std::find (clients.begin(), clients.end(), client) == clients.end())
+                continue;
+
+            inTurn = client;
+            hold.unlock();
+            const bool audioRan = client->workOnCarts();
+            hold.lock();
+            inTurn = nullptr;
+            turnEnded.notify_all();
+
+            if (audioRan)
+                lastAudio = std::chrono::steady_clock::now();
+        }
+
+        const bool busy = std::chrono::steady_clock::now() - lastAudio < idleAfter;
+        wakeUp.wait_for (hold, busy ? busyPeriod : idlePeriod);
     }
 }

@@ -12,6 +12,7 @@
 #include "dsp/Limiter.h"
 #include "dsp/RMSDetector.h"
 #include "dsp/VectorOps.h"
+#include "engine/MessageThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,9 +190,12 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     // Reported in both states: a limiter switched off while no audio ran must not
     // leave the host compensating for a delay that is gone.
     postLimiterActive = postLimiterParam->get();
-    const int latency = postLimiterActive ? limiterLookahead() : 0;
-    latencyToReport.store (latency);
-    setLatencySamples (latency);
+    latencyToReport.store (postLimiterActive ? limiterLookahead() : 0);
+    latencyReportPending.store (false);
+    reportLatency();
+
+    // Audio is about to start: the worker looks often from now on.
+    cartWorker->wake();
 
     prepared = true;
 }
@@ -223,6 +227,7 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
     if (! prepared)
         return;
 
+    blocksProcessed.store (blocksProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     followTransport();
     updateLimiterLatency();
 
@@ -268,26 +273,65 @@ void WobblecrankAudioProcessor::followTransport()
 void WobblecrankAudioProcessor::updateLimiterLatency()
 {
     const bool on = postLimiterParam->get();
+    const bool changed = on != postLimiterActive;
 
-    if (on == postLimiterActive)
+    if (changed)
+    {
+        latencyToReport.store (on ? limiterLookahead() : 0, std::memory_order_relaxed);
+
+        for (auto& delay : dryDelays)
+            delay->clearPending();
+
+        postLimiterActive = on;
+    }
+
+    // The LV2 wrapper reads the latency on this thread after the block (a prepare may
+    // have found the limiter switched while no audio ran, so look at every block).
+    if (latencyReportedByAudioThread())
+    {
+        const int latency = latencyToReport.load (std::memory_order_relaxed);
+
+        if (latency != getLatencySamples())
+            setLatencySamples (latency);
+
+        return;
+    }
+
+    if (! changed)
         return;
 
-    // Reporting it here would make the host's wrapper post a message and write the
-    // value the host reads on another thread: the message thread reports it.
-    latencyToReport.store (on ? limiterLookahead() : 0);
-
-    for (auto& delay : dryDelays)
-        delay->clearPending();
-
-    postLimiterActive = on;
+    if (isNonRealtime())
+        reportLatency();
+    else
+        latencyReportPending.store (true, std::memory_order_release);
 }
 
-void WobblecrankAudioProcessor::timerCallback()
+void WobblecrankAudioProcessor::reportLatency()
 {
+    // The threads that report never wait for each other: a host may call back into the
+    // plug-in from the report, and block its own threads meanwhile.
+    const std::unique_lock<std::recursive_mutex> lock (latencyLock, std::try_to_lock);
+
+    if (! lock.owns_lock())
+    {
+        if (! latencyReportedByAudioThread())
+            triggerAsyncUpdate();
+
+        return;
+    }
+
     const int latency = latencyToReport.load();
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+void WobblecrankAudioProcessor::handleAsyncUpdate()
+{
+    MessageThread::noteIfCurrent();
+
+    if (! latencyReportedByAudioThread())
+        reportLatency();
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #include "engine/WobblecrankAudioProcessor.h"
 
 #include "dsp/RMSDetector.h"
+#include "engine/CartSelectParameter.h"
+#include "engine/MessageThread.h"
 #include "ui/WobblecrankAudioProcessorEditor.h"
 
 #include <cmath>
@@ -34,26 +36,21 @@ WobblecrankAudioProcessor::WobblecrankAudioProcessor()
     randomEngine.seed (std::random_device {}());
     instanceStorage = std::make_shared<InstanceStorage>();
 
+    MessageThread::noteIfCurrent();
     registerCartKinds();
+    mapChoicesToKinds();
     createParameters();
 
     for (auto& detector : filterLevelDetectors)
         detector = std::make_shared<RMSDetector>();
 
-    for (int slot = 0; slot < numSlots; ++slot)
-        selectParam (slot)->addListener (this);
-
     cartWorker->add (*this);
-    startTimer (latencyReportMilliseconds);
 }
 
 WobblecrankAudioProcessor::~WobblecrankAudioProcessor()
 {
-    stopTimer();
     cartWorker->remove (*this);
-
-    for (int slot = 0; slot < numSlots; ++slot)
-        selectParam (slot)->removeListener (this);
+    cancelPendingUpdate();
 }
 
 void WobblecrankAudioProcessor::createParameters()
@@ -96,8 +93,11 @@ void WobblecrankAudioProcessor::createParameters()
         const juce::String sIndex (s);
         const juce::String prefix = "c" + k;
 
-        cartParams[(size_t) (9 + s)] = addChoice ("c" + k, "Cart " + k + " Select",
-                                                  s == 0 ? cartNamesWithoutEmpty : cartNamesWithEmpty);
+        auto* select = new CartSelectParameter (pid ("c" + k), "Cart " + k + " Select",
+                                                s == 0 ? cartNamesWithoutEmpty : cartNamesWithEmpty,
+                                                [this, s] { cartSelectionSet (s); });
+        addParameter (select);
+        cartParams[(size_t) (9 + s)] = select;
         cartParams[(size_t) (21 + s)] = addFloat ("Low Band Freq" + sIndex, prefix + "-L Band Freq", 75.0f, 385.0f, 151.0f);
         cartParams[(size_t) (24 + s)] = addFloat ("High Band Freq" + sIndex, prefix + "-H Band Freq", 400.0f, 10001.0f, 2000.0f);
 
@@ -140,6 +140,7 @@ bool WobblecrankAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* WobblecrankAudioProcessor::createEditor()
 {
+    MessageThread::noteIfCurrent();
     return new WobblecrankAudioProcessorEditor (*this);
 }
 

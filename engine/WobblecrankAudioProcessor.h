@@ -35,9 +35,8 @@ class RMSDetector;
 using CartFactoryFunction = std::function<std::shared_ptr<HardCart>()>;
 
 class WobblecrankAudioProcessor : public juce::AudioProcessor,
-                                  private juce::AudioProcessorParameter::Listener,
                                   private CartWorker::Client,
-                                  private juce::Timer
+                                  private juce::AsyncUpdater
 {
 public:
     static constexpr int numSlots = 3;
@@ -100,6 +99,9 @@ public:
     CartTypeId getLoadedCartTypeId (int slot) const noexcept { return loadedCartTypeIds[(size_t) slot].load(); }
 
     std::shared_ptr<InstanceStorage> getInstanceStorage() const noexcept { return instanceStorage; }
+
+    // Test seam: called on the thread that makes a slot's carts, before it makes them.
+    void setCartsBeingMadeObserver (std::function<void (int slot, CartTypeId kind)> observer);
 
     //==============================================================================
     // Randomise and reset (message thread).
@@ -194,7 +196,6 @@ private:
     void processSubBlock (int numSamples, int numInputChannels, int numOutputChannels,
                           float* const* channels, bool active);
     void followTransport();
-    void updateLimiterLatency();
     int limiterLookahead() const;
 
     //==============================================================================
@@ -203,13 +204,17 @@ private:
     // for a change that arrives on the audio thread by the shared worker; they reach
     // the audio thread through each slot's exchange and are swapped in before a
     // block's first sub-block. The carts they replace go back the same way and are
-    // freed by the next builder.
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
-    void workOnCarts() override;
+    // freed by the next builder. No lock that the audio thread can meet is held
+    // while carts are made.
+    void cartSelectionSet (int slot);       // any thread, as a select parameter is set
+    bool workOnCarts() override;            // the worker's turn
     void updateCarts (int slot);            // -1: every slot; takes cartBuildLock
     void makeCartsFor (int slot);           // with cartBuildLock held
     bool takeNewCarts() noexcept;           // audio thread
+
+    // The registration index of the kind a slot's selection makes (the audio thread reads it too).
+    unsigned selectedKindIndex (int slot) const noexcept;
+    void mapChoicesToKinds();
 
     // Set by state loads and prepareToPlay, taken over by the builders: the slot's
     // carts must be made anew even for the same kind.
@@ -224,15 +229,36 @@ private:
     float cartSampleRate = 0.0f;
     int cartBlockSize = 16;
     std::array<std::uint32_t, numSlots> cartRebuilds {};
+    std::function<void (int, CartTypeId)> cartsBeingMade;   // test seam, guarded by cartBuildLock
     // A state load sets every selection first and then makes the carts once.
     std::atomic<int> stateLoadsInProgress { 0 };
+
+    // Per slot and choice, the registration index of the kind it makes; per index, the kind.
+    std::array<std::array<std::uint8_t, cartChoiceListSize>, numSlots> kindIndexForChoice {};
+    std::vector<CartTypeId> kindByIndex;
+
+    // Blocks processed so far (written by the audio thread only), and the count the
+    // worker saw at its last turn: the worker looks often only while audio runs.
+    std::atomic<std::uint32_t> blocksProcessed { 0 };
+    std::uint32_t blocksSeenByWorker = 0;
     juce::SharedResourcePointer<CartWorker> cartWorker;
 
     //==============================================================================
-    // Latency: the audio thread notes a change, the message thread reports it.
-    static constexpr int latencyReportMilliseconds = 20;
-    void timerCallback() override;
+    // Latency. Where the host reads it decides who reports it: JUCE's LV2 wrapper reads
+    // it on the audio thread after every block, so there the audio thread reports it;
+    // elsewhere the wrappers tell the host from where the value is set and allocate and
+    // lock to do so, so the audio thread notes a change, the worker passes the note on
+    // and the message thread reports it. A render that is not real-time reports it at
+    // the block of the change.
+    void updateLimiterLatency();
+    void reportLatency();                   // never on the audio thread; never waits
+    void handleAsyncUpdate() override;      // message thread
+    bool latencyReportedByAudioThread() const noexcept { return wrapperType == wrapperType_LV2; }
     std::atomic<int> latencyToReport { 0 };
+    std::atomic<bool> latencyReportPending { false };
+    // Taken (only ever tried) by the threads that report: the message thread and
+    // prepareToPlay's. Whoever finds it taken leaves the report to the message thread.
+    std::recursive_mutex latencyLock;
 
     std::vector<std::shared_ptr<CartCache>> cartCaches;
     std::shared_ptr<InstanceStorage> instanceStorage;

@@ -1,0 +1,141 @@
+// The audio thread takes no lock of ours, and asks nothing of JUCE that takes one,
+// when the host automates a cart selection (counted as the allocation tests count
+// allocations: LockCounter.h stands in for pthread_mutex_lock in this program). And a
+// loaded plug-in that plays nothing keeps its worker asleep.
+
+#include "support/EngineDriver.h"
+#include "support/LockCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+
+using namespace EngineDriver;
+
+// Every way a select's automation reaches the plug-in on the audio thread: the value
+// set as the VST3 and VST2 wrappers set it, the listeners told as every wrapper does
+// (JUCE's own listener lock, the same as for any parameter), and the blocks after it,
+// through the swap of the new carts.
+TEST (RealTime, SelectAutomationTakesNoLockOnTheAudioThread)
+{
+    if (! LockCounter::counts)
+        GTEST_SKIP() << "this build cannot count locks";
+
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto kinds = allKinds (processor);
+
+    long inValueSet = 0, inBlocks = 0, selectNotified = 0, macroNotified = 0;
+    int swaps = 0;
+
+    std::thread audio ([&]
+    {
+        Host host (48000.0, 1);
+        auto* select = processor.selectParam (1);
+        juce::AudioProcessorParameter& selectAsHosted = *select;
+        auto* macro = processor.macroParam (1, 0);
+
+        for (size_t k = 0; k < kinds.size(); ++k)
+        {
+            const float value = select->convertTo0to1 ((float) choiceFor (processor, 1, kinds[k]));
+
+            long before = LockCounter::count();
+            selectAsHosted.setValue (value);
+            inValueSet += LockCounter::count() - before;
+
+            before = LockCounter::count();
+            select->sendValueChangedMessageToListeners (value);
+            selectNotified += LockCounter::count() - before;
+
+            before = LockCounter::count();
+            macro->setValueNotifyingHost ((float) k / (float) kinds.size());
+            macroNotified += LockCounter::count() - before;
+
+            // Until the worker's carts are swapped in.
+            for (int block = 0; block < 20000 && processor.getLoadedCartTypeId (1) != kinds[k]; ++block)
+            {
+                host.fill (64, Signal::loudNoise);
+                before = LockCounter::count();
+                host.process (processor);
+                inBlocks += LockCounter::count() - before;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+
+            swaps += processor.getLoadedCartTypeId (1) == kinds[k] ? 1 : 0;
+        }
+    });
+
+    audio.join();
+
+    EXPECT_EQ (swaps, (int) kinds.size());
+    EXPECT_EQ (inValueSet, 0);
+    EXPECT_EQ (inBlocks, 0);
+    EXPECT_EQ (selectNotified, macroNotified) << "a select's listeners take locks a macro's do not";
+}
+
+namespace
+{
+    // Voluntary context switches of the process's thread of that name (-1: none).
+    long wakeUpsOfThread (const std::string& name)
+    {
+        long total = -1;
+
+        if (auto* tasks = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (tasks))
+            {
+                const std::string folder = std::string ("/proc/self/task/") + entry->d_name;
+                std::ifstream commFile (folder + "/comm");
+                std::string comm;
+
+                if (! std::getline (commFile, comm) || comm != name)
+                    continue;
+
+                std::ifstream status (folder + "/status");
+
+                for (std::string line; std::getline (status, line);)
+                    if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                        total = std::max (total, 0L) + std::stol (line.substr (line.find (':') + 1));
+            }
+
+            closedir (tasks);
+        }
+
+        return total;
+    }
+}
+
+// Sixteen instances, loaded and prepared, with no audio: once they have been quiet a
+// while, the shared worker looks a few times a second at most.
+TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
+{
+    std::vector<std::unique_ptr<WobblecrankAudioProcessor>> instances;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        instances.push_back (std::make_unique<WobblecrankAudioProcessor>());
+        instances.back()->prepareToPlay (48000.0, 512);
+    }
+
+    ASSERT_GE (wakeUpsOfThread (CartWorker::threadName), 0) << "the worker's thread is named";
+
+    // Past the second in which a prepare counts as audio about to start.
+    std::this_thread::sleep_for (CartWorker::idleAfter + std::chrono::milliseconds (500));
+
+    const auto period = std::chrono::seconds (2);
+    const long before = wakeUpsOfThread (CartWorker::threadName);
+    std::this_thread::sleep_for (period);
+    const long wakeUps = wakeUpsOfThread (CartWorker::threadName) - before;
+
+    // One look per idle period, and a little room for the scheduler.
+    const long looks = (long) (std::chrono::milliseconds (period) / CartWorker::idlePeriod);
+    EXPECT_LE (wakeUps, looks + 2);
+    EXPECT_LE (looks, 10) << "more than five looks a second while idle";
+}

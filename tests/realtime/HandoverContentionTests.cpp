@@ -1,0 +1,332 @@
+// Cart changes that meet: a build held on a latch while the other threads do what
+// hosts and the editor do at that moment. Whatever holds the build, the audio thread
+// (automation, blocks) and the instances' creation and closing must go on; a pair made
+// for a choice that was changed back must never play.
+
+#include "support/EngineDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace EngineDriver;
+
+namespace
+{
+    // A one-way signal with a generous bound on the wait, so that a thread that never
+    // comes fails the test instead of hanging it.
+    class Latch
+    {
+    public:
+        void open()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                opened = true;
+            }
+            changed.notify_all();
+        }
+
+        bool wait (std::chrono::seconds bound = std::chrono::seconds (20))
+        {
+            std::unique_lock<std::mutex> hold (lock);
+            return changed.wait_for (hold, bound, [this] { return opened; });
+        }
+
+        bool isOpen()
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            return opened;
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable changed;
+        bool opened = false;
+    };
+
+    CartTypeId kindNamed (const WobblecrankAudioProcessor& processor, const char* name)
+    {
+        for (const auto& cache : processor.getCartCaches())
+            if (cache->displayName == name)
+                return cache->typeId;
+
+        ADD_FAILURE() << "no kind named " << name;
+        return 0;
+    }
+
+    void automate (WobblecrankAudioProcessor& processor, int slot, CartTypeId id)
+    {
+        auto* select = processor.selectParam (slot);
+        select->setValueNotifyingHost (select->convertTo0to1 ((float) choiceFor (processor, slot, id)));
+    }
+
+    void chooseInEditor (WobblecrankAudioProcessor& processor, int slot, CartTypeId id)
+    {
+        auto& select = *processor.selectParam (slot);
+        select.beginChangeGesture();
+        select = choiceFor (processor, slot, id);
+        select.endChangeGesture();
+    }
+}
+
+// The editor selects the Pitch cart in slot 2; its carts are made on the message
+// thread. Meanwhile the host automates the same parameter on the audio thread and goes
+// on processing: both must return while the build waits.
+TEST (Handover, AutomationAndBlocksGoOnWhileTheMessageThreadMakesCarts)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (192000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto bitBoy = kindNamed (processor, "B4DF00D");
+
+    Latch buildStarted, audioDone;
+    std::atomic<bool> heldBuildSawTheAudio { false };
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        if (slot != 1 || kind != pitch || buildStarted.isOpen())
+            return;
+
+        buildStarted.open();
+        heldBuildSawTheAudio = audioDone.wait();
+    });
+
+    std::thread audio ([&]
+    {
+        Host host (192000.0, 1);
+        host.run (processor, 64, Signal::loudNoise);
+
+        if (! buildStarted.wait())
+            return;
+
+        for (int block = 0; block < 24; ++block)
+        {
+            if (block % 8 == 0)
+                automate (processor, 1, block % 16 == 0 ? bitBoy : pitch);
+
+            host.run (processor, 64, Signal::loudNoise);
+        }
+
+        audioDone.open();
+    });
+
+    chooseInEditor (processor, 1, pitch);
+    audio.join();
+
+    EXPECT_TRUE (buildStarted.isOpen());
+    EXPECT_TRUE (heldBuildSawTheAudio.load()) << "the audio thread waited for the editor's build";
+    processor.setCartsBeingMadeObserver (nullptr);
+}
+
+// The shared worker makes the carts that automation asks for. While its build waits,
+// the audio thread goes on, and other instances are created and closed on the
+// message thread without waiting for it.
+TEST (Handover, NothingWaitsForTheWorkersBuild)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto tilt = kindNamed (processor, "TEMPORAL REFLUX");
+
+    Latch buildStarted, othersDone;
+    std::atomic<bool> heldBuildSawTheOthers { false };
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        if (slot != 2 || kind != pitch || buildStarted.isOpen())
+            return;
+
+        buildStarted.open();
+        heldBuildSawTheOthers = othersDone.wait();
+    });
+
+    std::atomic<long> blocksWhileHeld { 0 };
+    Latch audioDone;
+
+    std::thread audio ([&]
+    {
+        Host host (48000.0, 2);
+        automate (processor, 2, pitch);
+
+        while (! buildStarted.isOpen())
+        {
+            host.run (processor, 64, Signal::loudNoise);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+
+        for (int block = 0; block < 32; ++block)
+        {
+            if (block == 16)
+                automate (processor, 2, tilt);
+
+            host.run (processor, 64, Signal::loudNoise);
+            ++blocksWhileHeld;
+        }
+
+        audioDone.open();
+    });
+
+    ASSERT_TRUE (buildStarted.wait());
+
+    // Instances come and go on the message thread: each joins and leaves the worker.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto other = std::make_unique<WobblecrankAudioProcessor>();
+        other->prepareToPlay (48000.0, 64);
+        other.reset();
+    }
+
+    const bool audioWentOn = audioDone.wait();
+    othersDone.open();
+    audio.join();
+
+    // Taking the build lock waits for the held build to end.
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    EXPECT_TRUE (audioWentOn);
+    EXPECT_EQ (blocksWhileHeld.load(), 32);
+    EXPECT_TRUE (heldBuildSawTheOthers.load()) << "an instance's creation or closing waited for another's build";
+}
+
+// BitBoy to Pitch and back by automation, while the Pitch pair is still being made:
+// the Pitch pair never plays, and the BitBoy carts play on with their state.
+TEST (Handover, AChoiceChangedBackWhileItsCartsAreMadeNeverPlays)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto bitBoy = kindNamed (processor, "B4DF00D");
+
+    chooseInEditor (processor, 1, bitBoy);
+    Host host (48000.0, 3);
+    host.run (processor, 64, Signal::loudNoise);
+    ASSERT_EQ (processor.getLoadedCartTypeId (1), bitBoy);
+    const auto* playing = processor.getCart (1, 0).get();
+
+    Latch buildStarted, revertDone;
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        if (slot == 1 && kind == pitch && ! buildStarted.isOpen())
+        {
+            buildStarted.open();
+            revertDone.wait();
+        }
+    });
+
+    int pitchBlocks = 0, otherCarts = 0;
+
+    auto block = [&]
+    {
+        host.run (processor, 64, Signal::loudNoise);
+        pitchBlocks += processor.getLoadedCartTypeId (1) == pitch ? 1 : 0;
+        otherCarts += processor.getCart (1, 0).get() != playing ? 1 : 0;
+    };
+
+    // The host's audio thread: automation, then five blocks, then back.
+    std::thread audio ([&]
+    {
+        automate (processor, 1, pitch);
+
+        while (! buildStarted.isOpen())
+        {
+            block();
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+
+        for (int i = 0; i < 5; ++i)
+            block();
+
+        automate (processor, 1, bitBoy);
+        block();
+        revertDone.open();
+    });
+
+    audio.join();
+
+    // Taking the build lock (to remove the observer) waits for the worker's turn, in
+    // which the Pitch pair is finished; then blocks that could take it.
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    std::thread more ([&]
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            block();
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    more.join();
+
+    EXPECT_EQ (pitchBlocks, 0);
+    EXPECT_EQ (otherCarts, 0) << "the BitBoy carts were replaced";
+}
+
+// A host prepares again at another rate while the worker is making carts for the old
+// one: from the first block on, every slot plays carts made for the new rate, of the
+// kind it selects.
+TEST (Handover, APrepareDuringABuildLeavesOnlyCartsForTheNewRate)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+
+    Latch buildStarted, prepareCalled;
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        if (slot == 2 && kind == pitch && ! buildStarted.isOpen())
+        {
+            buildStarted.open();
+            prepareCalled.wait();
+        }
+    });
+
+    std::thread audio ([&]
+    {
+        Host host (48000.0, 4);
+        automate (processor, 2, pitch);
+
+        while (! buildStarted.isOpen())
+        {
+            host.run (processor, 64, Signal::loudNoise);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    audio.join();
+
+    // The host's own thread prepares; the build it meets finishes first.
+    auto prepared = std::async (std::launch::async, [&]
+    {
+        prepareCalled.open();
+        processor.prepareToPlay (96000.0, 64);
+    });
+    prepared.get();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    std::thread next ([&]
+    {
+        Host host (96000.0, 5);
+        host.run (processor, 64, Signal::loudNoise);
+    });
+
+    next.join();
+
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ (processor.getLoadedCartTypeId (slot), processor.getCartTypeIdInSlot (slot)) << "slot " << slot;
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (processor.getCart (slot, channel)->getSampleRate(), 96000.0f) << "slot " << slot;
+    }
+
+    EXPECT_EQ (processor.getLoadedCartTypeId (2), pitch);
+}
