@@ -3,7 +3,8 @@
 # them, then two sanitizer builds, each in its own folder with only the targets it
 # needs: AddressSanitizer with UndefinedBehaviorSanitizer (clang, with the libFuzzer
 # targets, each fuzzed for a bounded time) over the dsp, cart, engine, parser and
-# real-time tests, and ThreadSanitizer over the thread tests.
+# real-time tests, and ThreadSanitizer over the thread tests and the plug-in formats
+# under our host's threads.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -70,3 +71,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DWOBBLE_SANITIZE=thread \
     -DWOBBLE_SKIN_PAINTER="$painter"
 sanitized_run build-tsan realtime_tests
+
+# The plug-in formats and our host, all under ThreadSanitizer: the wrappers' threads.
+cmake --build build-tsan --parallel "$jobs" --target host_tests
+(cd build-tsan && HOME=$test_home ctest --output-on-failure --parallel "$jobs" -R '^host_threads_')

@@ -83,13 +83,31 @@ TEST (HostEngine, ReportsLatencyWhenThePostLimiterSwitches)
     plugin->releaseResources();
 }
 
+namespace
+{
+    // What the host knows of the latency once the plug-in has had its chance to tell:
+    // an LV2 plug-in tells through its latency port at the end of the block (one block
+    // and nothing else), the others through the message loop (only the loop runs, for
+    // at most a second).
+    int latencyHeard (juce::AudioPluginInstance& plugin, int expected)
+    {
+        if (host::currentFormat() == "LV2")
+        {
+            host::runBlocks (plugin, 1, 256);
+            return plugin.getLatencySamples();
+        }
+
+        for (int wait = 0; wait < 100 && plugin.getLatencySamples() != expected; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return plugin.getLatencySamples();
+    }
+}
+
 // The limiter switched while no audio runs, then prepared again: the latency the host
-// reads must be the new one, with no audio block in between.
+// reads must be the new one, before any block (LV2: from the first block on).
 TEST (HostEngine, PrepareReportsTheLatencyInEitherLimiterState)
 {
-    if (host::currentFormat() == "LV2")
-        GTEST_SKIP() << "an LV2 host reads the latency from an output port, written only while audio runs";
-
     auto plugin = host::loadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     auto* postLimiter = findByName (*plugin, "Post Limiter");
@@ -100,19 +118,41 @@ TEST (HostEngine, PrepareReportsTheLatencyInEitherLimiterState)
         plugin->releaseResources();
         postLimiter->setValueNotifyingHost (limiter);
         plugin->prepareToPlay (48000.0, 256);
-
-        // Only the message loop runs, for at most a second: the host hears of a change
-        // made inside the plug-in's prepare through it.
-        for (int wait = 0; wait < 100 && plugin->getLatencySamples() != expected; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return plugin->getLatencySamples();
+        return latencyHeard (*plugin, expected);
     };
 
     plugin->prepareToPlay (48000.0, 256);
     EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
     EXPECT_EQ (latencyAfterPrepare (1.0f, 48), 48);
     EXPECT_EQ (latencyAfterPrepare (0.0f, 0), 0);
+    plugin->releaseResources();
+}
+
+// A render that is not real-time (an export) reports a change of the limiter at the
+// very block that sees it: the host hears of it before the next block.
+TEST (HostEngine, AnOfflineRenderReportsTheLatencyFromTheBlockOfTheChange)
+{
+    auto plugin = host::loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    ASSERT_NE (postLimiter, nullptr);
+
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (48000.0, 256);
+    host::runBlocks (*plugin, 4, 256);
+
+    for (const auto& [limiter, expected] : { std::pair { 0.0f, 0 }, { 1.0f, 48 }, { 0.0f, 0 } })
+    {
+        postLimiter->setValueNotifyingHost (limiter);
+        host::runBlocks (*plugin, 1, 256);
+
+        if (host::currentFormat() != "LV2")
+            for (int wait = 0; wait < 100 && plugin->getLatencySamples() != expected; ++wait)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_EQ (plugin->getLatencySamples(), expected) << "limiter " << limiter;
+    }
+
     plugin->releaseResources();
 }
 

@@ -1,0 +1,240 @@
+// The built plug-in under a host's several threads at once: an audio thread that
+// processes and automates, the message thread that the editor and the plug-in's
+// reports use, and the host's own thread that prepares. These tests also run in the
+// ThreadSanitizer build (host_tsan_*), where any data race between them fails the run.
+
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace
+{
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : host::ownParameters (plugin))
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    // The normalised value of a select's choice.
+    float choiceValue (juce::AudioProcessorParameter& select, int choice)
+    {
+        return (float) choice / (float) (select.getNumSteps() - 1);
+    }
+
+    // The audio thread, which the test can hold between blocks (a host stops its
+    // callbacks before it prepares again).
+    class AudioThread
+    {
+    public:
+        template <typename Block>
+        explicit AudioThread (Block&& blockToRun)
+            : thread ([this, block = std::forward<Block> (blockToRun)]
+              {
+                  for (long n = 0;; ++n)
+                  {
+                      {
+                          std::unique_lock<std::mutex> hold (lock);
+                          running = false;
+                          changed.notify_all();
+                          changed.wait (hold, [this] { return stopping || ! paused; });
+
+                          if (stopping)
+                              return;
+
+                          running = true;
+                      }
+
+                      block (n);
+                  }
+              })
+        {
+        }
+
+        ~AudioThread()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                stopping = true;
+            }
+
+            changed.notify_all();
+            thread.join();
+        }
+
+        // Returns once no block runs and none will until resume().
+        void pause()
+        {
+            std::unique_lock<std::mutex> hold (lock);
+            paused = true;
+            changed.wait (hold, [this] { return ! running; });
+        }
+
+        void resume()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                paused = false;
+            }
+
+            changed.notify_all();
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable changed;
+        bool paused = true, running = false, stopping = false;
+        std::thread thread;
+    };
+}
+
+// The limiter switched by automation on the audio thread, as a recorded lane does,
+// while audio runs, the message thread runs, and the host prepares again from a
+// thread of its own now and then: after each switch the host hears the latency of the
+// limiter's new state.
+TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
+{
+    auto plugin = host::loadPlugin (48000.0, 128);
+    ASSERT_NE (plugin, nullptr);
+    auto* limiter = parameterNamed (*plugin, "Post Limiter");
+    ASSERT_NE (limiter, nullptr);
+    plugin->prepareToPlay (48000.0, 128);
+
+    std::atomic<bool> limiterOn { true }, switchNext { false };
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    std::mt19937 rng (3);
+
+    AudioThread audio ([&] (long)
+    {
+        if (switchNext.exchange (false))
+        {
+            limiterOn = ! limiterOn.load();
+            limiter->setValueNotifyingHost (limiterOn ? 1.0f : 0.0f);
+        }
+
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                buffer.setSample (c, i, noise (rng));
+
+        plugin->processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    });
+
+    for (int round = 0; round < 9; ++round)
+    {
+        switchNext = true;
+        const int expected = limiterOn ? 0 : 48;
+
+        // The host-side value is read while no block runs: an LV2 host sets it after
+        // every block on the audio thread.
+        for (int wait = 0; wait < 100; ++wait)
+        {
+            audio.resume();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            audio.pause();
+
+            if (! switchNext && plugin->getLatencySamples() == expected)
+                break;
+        }
+
+        EXPECT_EQ (plugin->getLatencySamples(), expected) << "round " << round;
+
+        if (round % 3 == 2)
+        {
+            // Some formats' hosting locks the message thread to prepare: it keeps
+            // running its loop meanwhile, as a host's does.
+            std::atomic<bool> prepared { false };
+            std::thread hostThread ([&] { plugin->prepareToPlay (48000.0, 128); prepared = true; });
+
+            while (! prepared)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+            hostThread.join();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_EQ (plugin->getLatencySamples(), expected) << "after the prepare of round " << round;
+        }
+    }
+
+    plugin->releaseResources();
+}
+
+// The host's own view changes a cart selection to the Pitch cart and back on the
+// message thread while the host automates the same parameter on the audio thread at
+// 192 kHz, as a musician and a recorded automation lane do: the audio goes on, finite.
+// The slowest block meanwhile is printed (the property itself is held by the engine's
+// latch tests).
+TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
+{
+    auto plugin = host::loadPlugin (192000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+    auto* select = parameterNamed (*plugin, "Cart 2 Select");
+    ASSERT_NE (select, nullptr);
+    plugin->prepareToPlay (192000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    std::atomic<bool> changing { false };
+    double longestDuringChange = 0.0, longest = 0.0;
+    long blocksDuringChange = 0;
+    bool finite = true;
+
+    AudioThread audio ([&] (long n)
+    {
+        const auto start = std::chrono::steady_clock::now();
+
+        // BitBoy and Tilt by turns, every 8 blocks.
+        if (n % 8 == 0)
+            select->setValueNotifyingHost (choiceValue (*select, n % 16 == 0 ? 6 : 8));
+
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        plugin->processBlock (buffer, midi);
+        finite = finite && std::isfinite (buffer.getSample (0, 63)) && std::isfinite (buffer.getSample (1, 63));
+
+        const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        longest = std::max (longest, took);
+
+        if (changing)
+        {
+            longestDuringChange = std::max (longestDuringChange, took);
+            ++blocksDuringChange;
+        }
+
+        std::this_thread::sleep_until (start + std::chrono::microseconds (333));
+    });
+
+    audio.resume();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        changing = true;
+        select->beginChangeGesture();
+        select->setValueNotifyingHost (choiceValue (*select, round % 2 == 0 ? 11 : 6));
+        select->endChangeGesture();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        changing = false;
+    }
+
+    audio.pause();
+
+    std::printf ("%s: %ld blocks during the host's changes, the slowest %.3f ms (slowest of all %.3f ms)\n",
+                 host::currentFormat().toRawUTF8(), blocksDuringChange, longestDuringChange * 1000.0, longest * 1000.0);
+    EXPECT_TRUE (finite);
+    EXPECT_GT (blocksDuringChange, 0);
+    plugin->releaseResources();
+}
