@@ -12,6 +12,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -237,4 +241,58 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
     EXPECT_TRUE (finite);
     EXPECT_GT (blocksDuringChange, 0);
     plugin->releaseResources();
+}
+
+namespace
+{
+    // Voluntary context switches per thread name of this process, from /proc.
+    std::map<std::string, long> wakeUpsByThreadName()
+    {
+        std::map<std::string, long> counts;
+        const juce::File tasks ("/proc/self/task");
+
+        for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto name = task.getChildFile ("comm").loadFileAsString().trim().toStdString();
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    counts[name] += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return counts;
+    }
+}
+
+// Sixteen instances loaded and prepared, and no audio: once they have been quiet for a
+// while, the plug-in's own threads (its cart worker) wake a few times a second at most.
+// Every thread's count is printed, JUCE's own among them.
+TEST (HostThreads, SixteenInstancesWithoutAudioLeaveThePlugInsThreadsAsleep)
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        instances.push_back (host::loadPlugin (48000.0, 512));
+        ASSERT_NE (instances.back(), nullptr);
+        instances.back()->prepareToPlay (48000.0, 512);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+    const auto before = wakeUpsByThreadName();
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto after = wakeUpsByThreadName();
+
+    for (const auto& [name, count] : after)
+        std::printf ("%s: %-28s %6.1f wake-ups a second\n", host::currentFormat().toRawUTF8(), name.c_str(),
+                     (double) (count - (before.count (name) > 0 ? before.at (name) : 0)) / 2.0);
+
+    ASSERT_EQ (after.count ("Wobble carts"), 1u) << "one worker for every instance";
+    EXPECT_LE (after.at ("Wobble carts") - before.at ("Wobble carts"), 2 * 4 + 2);
+
+    for (auto& instance : instances)
+        instance->releaseResources();
 }
