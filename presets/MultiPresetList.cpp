@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 
 MultiPresetList::MultiPresetList()
+    : userTree (true), factoryTree (false)
 {
     userTitle.setImage (juce::ImageCache::getFromMemory (BinaryData::preset_titlebar_user_png,
                                                          BinaryData::preset_titlebar_user_pngSize));

@@ -3,6 +3,7 @@
 #include "engine/WobblecrankAudioProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
+#include "ui/WrappedAlertWindow.h"
 
 #include "BinaryData.h"
 
@@ -469,10 +470,21 @@ void PresetManager::buttonClicked (juce::Button* button)
             return;
         }
 
+        // The host may close the editor while a dialog waits for the user.
+        const juce::Component::SafePointer<PresetManager> alive (this);
         auto chosen = choosePresetFileToSave (user);
 
-        if (chosen == juce::File())
+        if (chosen == juce::File() || alive == nullptr)
             return;
+
+        // Nothing but the extension would make a hidden file with no name to list.
+        const auto name = chosen.getFileName().dropLastCharacters (hasPresetExtension (chosen) ? 10 : 0);
+
+        if (name.trim().isEmpty())
+        {
+            reportFailure ("Preset not saved", "The preset has no name: type one before \".gmipreset\".");
+            return;
+        }
 
         // The scan lists only files with the extension. The dialog asked before replacing
         // the name as typed, not the one with the extension.
@@ -480,7 +492,7 @@ void PresetManager::buttonClicked (juce::Button* button)
         {
             chosen = chosen.getSiblingFile (chosen.getFileName() + ".gmipreset");
 
-            if (chosen.exists() && ! confirmOverwrite (chosen))
+            if (chosen.exists() && (! confirmOverwrite (chosen) || alive == nullptr))
                 return;
         }
 
@@ -507,9 +519,15 @@ juce::File PresetManager::choosePresetFileToSave (const juce::File& userFolder)
 
 bool PresetManager::confirmOverwrite (const juce::File& file)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                               quoted (file.getFileName()) + " already exists. Do you want to replace it?",
-                                               "Replace", "Cancel", this, nullptr);
+    // Centred on the editor: the panel, at the window's left edge, is narrower than the question.
+    juce::Component* centre = findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    if (centre == nullptr)
+        centre = getTopLevelComponent();
+
+    WrappedAlertWindow question ("Save Preset", quoted (file.getFileName()) + " already exists. Do you want to replace it?",
+                                 juce::MessageBoxIconType::WarningIcon, centre, { "Replace", "Cancel" });
+    return question.runModalLoop() == 1;
 }
 
 bool PresetManager::revealFolder (const juce::File& folder)
@@ -526,8 +544,9 @@ bool PresetManager::revealFolder (const juce::File& folder)
 
 void PresetManager::reportFailure (const juce::String& whatFailed, const juce::String& why)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, whatFailed, why, {},
-                                            isShowing() ? getTopLevelComponent() : nullptr);
+    auto* window = new WrappedAlertWindow (whatFailed, why, juce::MessageBoxIconType::WarningIcon,
+                                           isShowing() ? getTopLevelComponent() : nullptr, { "OK" });
+    window->enterModalState (true, nullptr, true);
 }
 
 void PresetManager::visibilityChanged()

@@ -1,5 +1,7 @@
 #include "presets/PresetTreeItem.h"
 
+#include "ui/MenuPlacement.h"
+
 #include "BinaryData.h"
 
 namespace
@@ -20,9 +22,10 @@ namespace
     }
 }
 
-PresetTreeItem::PresetTreeItem (std::string itemName, std::string itemPath)
+PresetTreeItem::PresetTreeItem (std::string itemName, std::string itemPath, bool canBeUpdated)
     : name (std::move (itemName)),
       path (std::move (itemPath)),
+      updatable (canBeUpdated),
       selectionImage (juce::ImageCache::getFromMemory (BinaryData::preset_selection_png, BinaryData::preset_selection_pngSize))
 {
     setDrawsInLeftMargin (true);
@@ -51,16 +54,21 @@ void PresetTreeItem::paintItem (juce::Graphics& g, int width, int height)
     g.drawText (juce::String::fromUTF8 (name.c_str()), 5, 1, width - 25, height - 3, juce::Justification::left, true);
 }
 
-void PresetTreeItem::itemClicked (const juce::MouseEvent& e)
+juce::PopupMenu PresetTreeItem::createMenu() const
 {
-    if (! e.mods.isRightButtonDown())
-        return;
-
+    // Shown greyed where nothing would happen, so that nobody takes it for done.
     juce::PopupMenu menu;
-    menu.addItem (1, "Update To Current");
+    menu.addItem (1, "Update To Current", updatable);
     menu.addSeparator();
+    return menu;
+}
 
-    if (menu.show() == 1)
+void PresetTreeItem::showMenu (juce::Point<int> screenPosition)
+{
+    const std::weak_ptr<const bool> alive = lifetime;
+    const int result = createMenu().showMenu (menuBesidePointer (screenPosition));
+
+    if (result == 1 && ! alive.expired())
         updateRequested.emit (path);
 }
 

@@ -3,7 +3,8 @@
 #include "presets/CategoryTreeItem.h"
 #include "presets/PresetTreeItem.h"
 
-PresetTreeView::PresetTreeView()
+PresetTreeView::PresetTreeView (bool presetsCanBeUpdated)
+    : updatable (presetsCanBeUpdated)
 {
     lookAndFeel.closedTriangleColour = juce::Colour (77, 238, 207);
     lookAndFeel.openTriangleColour = juce::Colour (253, 248, 83);
@@ -11,10 +12,12 @@ PresetTreeView::PresetTreeView()
     addAndMakeVisible (tree);
     makeNewRoot();
     tree.setLookAndFeel (&lookAndFeel);
+    tree.addMouseListener (this, true);
 }
 
 PresetTreeView::~PresetTreeView()
 {
+    tree.removeMouseListener (this);
     tree.deleteRootItem();
     tree.setLookAndFeel (nullptr);
 }
@@ -48,7 +51,7 @@ void PresetTreeView::addPreset (const std::string& category, const std::string& 
         parent = parent->getSubItem (categoryIndex.at (category));
     }
 
-    auto* item = new PresetTreeItem (name, path);
+    auto* item = new PresetTreeItem (name, path, updatable);
     item->presetChosen.connect (this, &PresetTreeView::forwardPresetChosen);
     item->updateRequested.connect (this, &PresetTreeView::forwardUpdateRequested);
     parent->addSubItem (item);
@@ -96,6 +99,29 @@ int PresetTreeView::getTotalHeight() const
 void PresetTreeView::resized()
 {
     tree.setBounds (getLocalBounds());
+}
+
+// The menu opens when the right button comes up over the preset it went down on, and
+// beside the pointer: neither the release of a slow click nor a second click can choose
+// its entry. (The tree's items hear only presses.)
+void PresetTreeView::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mods.isRightButtonDown())
+        return;
+
+    const auto inTree = event.getEventRelativeTo (&tree);
+
+    if (! tree.getLocalBounds().contains (inTree.getPosition()))
+        return;
+
+    auto* item = dynamic_cast<PresetTreeItem*> (tree.getItemAt (inTree.y));
+
+    // Clicks left of an item, on its indent, are not the item's.
+    if (item == nullptr || item != tree.getItemAt (inTree.getMouseDownY())
+         || inTree.x < item->getItemPosition (true).getX())
+        return;
+
+    item->showMenu (event.getScreenPosition());
 }
 
 void PresetTreeView::forwardPresetChosen (std::string path)

@@ -11,11 +11,12 @@
 
 // One preset tree (User or Factory): categories as direct children of an invisible
 // root, in the order they were added, then the presets that belong to no category.
+// Its presets may be overwritten with the current state when it was made so (User).
 class PresetTreeView : public juce::Component,
                        public Signals::Trackable
 {
 public:
-    PresetTreeView();
+    explicit PresetTreeView (bool presetsCanBeUpdated);
     ~PresetTreeView() override;
 
     void addCategory (const std::string& name);
@@ -31,6 +32,9 @@ public:
     int getTotalHeight() const;
 
     void resized() override;
+
+    // The tree's clicks: a right click on a preset opens the preset's menu.
+    void mouseUp (const juce::MouseEvent&) override;
 
     juce::TreeView& getTree() noexcept { return tree; }
 
@@ -65,6 +69,7 @@ private:
 
     void makeNewRoot();
 
+    const bool updatable;
     LookAndFeel_Grelkmoor lookAndFeel;   // outlives the tree
     FileDropForwardingTree tree;
     std::unordered_map<std::string, int> categoryIndex;

@@ -2,6 +2,7 @@
 
 #include "carts/CartParameterNames.h"
 #include "engine/WobblecrankAudioProcessor.h"
+#include "ui/MenuPlacement.h"
 #include "ui/ParameterWrites.h"
 #include "ui/ResourceRegistry.h"
 
@@ -252,8 +253,9 @@ void CartUI::cartMenuItemChosen (int itemId)
         writeInGesture (*processor->selectParam (slot), itemId - (slot == 0 ? 1 : 0) - 1);
 }
 
-// The menu opens when the click's button comes up, never while it is held: a menu opened
-// under a held button takes the button's release, after a slow click, as a choice.
+// The menu opens when the click's button comes up, never while it is held, and beside the
+// pointer: a menu opened under a held button takes the button's release, after a slow click,
+// as a choice, and one opened under the pointer takes the second click of a double-click.
 void CartUI::mouseUp (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
@@ -268,14 +270,9 @@ void CartUI::mouseUp (const juce::MouseEvent& event)
     if (! clicked->getLocalBounds().contains (event.getPosition()))
         return;
 
-    auto area = clicked->getScreenBounds();
-
-    if (clicked == backgroundNoCart.get())
-        area += juce::Point<int> (100, -150);
-
     // The host may close the editor while the menu runs its own loop.
     juce::Component::SafePointer<CartUI> safeThis (this);
-    const int result = createCartMenu().showMenu (juce::PopupMenu::Options().withTargetScreenArea (area));
+    const int result = createCartMenu().showMenu (menuBesidePointer (event.getScreenPosition()));
 
     if (safeThis != nullptr)
         cartMenuItemChosen (result);

@@ -1,6 +1,7 @@
 #include "ui/WobblecrankAudioProcessorEditor.h"
 
 #include "engine/WobblecrankAudioProcessor.h"
+#include "ui/MenuPlacement.h"
 #include "ui/ParameterWrites.h"
 #include "ui/ResourceRegistry.h"
 
@@ -520,9 +521,15 @@ void WobblecrankAudioProcessorEditor::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-void WobblecrankAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+// The menu opens when the right button comes up, beside the pointer: neither the release
+// of a slow click nor the second click of a double-click can then choose an entry.
+void WobblecrankAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
 {
     if (! event.mods.isRightButtonDown() || isInsideTreeView (event.originalComponent))
+        return;
+
+    // A press dragged out of the window before its release is no click.
+    if (! getLocalBounds().contains (event.getEventRelativeTo (this).getPosition()))
         return;
 
     // A click on the editor itself comes once directly and once through its own listener.
@@ -530,7 +537,7 @@ void WobblecrankAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         return;
 
     lastContextMenuEventTime = event.eventTime;
-    showContextMenu();
+    showContextMenu (event.getScreenPosition());
 }
 
 void WobblecrankAudioProcessorEditor::mouseMove (const juce::MouseEvent&)
@@ -543,13 +550,13 @@ void WobblecrankAudioProcessorEditor::mouseMove (const juce::MouseEvent&)
         presetDropOverlay.setVisible (false);
 }
 
-void WobblecrankAudioProcessorEditor::showContextMenu()
+void WobblecrankAudioProcessorEditor::showContextMenu (juce::Point<int> screenPosition)
 {
     auto menu = createContextMenu();
 
     // The host may close the editor while the menu runs its own loop.
     juce::Component::SafePointer<WobblecrankAudioProcessorEditor> safeThis (this);
-    const int result = menu.show();
+    const int result = menu.showMenu (menuBesidePointer (screenPosition));
 
     if (safeThis != nullptr)
         contextMenuItemChosen (result);

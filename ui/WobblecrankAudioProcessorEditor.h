@@ -39,7 +39,7 @@ public:
     explicit WobblecrankAudioProcessorEditor (WobblecrankAudioProcessor&);
     ~WobblecrankAudioProcessorEditor() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
@@ -105,7 +105,7 @@ public:
 private:
     void mirrorRouting (int index, int& lastIndex, const std::unordered_map<juce::Button*, int>& buttons);
     void mirrorCartPanel (int slot, int solo, bool soloRestricted);
-    void showContextMenu();
+    void showContextMenu (juce::Point<int> screenPosition);
 
     // A right click on the editor itself arrives twice (directly and as its own listener).
     juce::Time lastContextMenuEventTime;

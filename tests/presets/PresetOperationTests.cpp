@@ -283,6 +283,25 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     EXPECT_TRUE (manager.failures.empty());
 }
 
+TEST_F (PresetOperations, SaveRefusesANameOfNothingButTheExtension)
+{
+    const auto before = fileNamesIn (home.user());
+
+    for (const auto* typed : { ".gmipreset", ".GMIPRESET", "  .gmipreset", " " })
+    {
+        manager.failures.clear();
+        manager.fileToSave = home.user().getChildFile (typed);
+        manager.buttonClicked (&manager.getPresetAddButton());
+
+        EXPECT_EQ (fileNamesIn (home.user()), before) << '"' << typed << '"';
+        EXPECT_EQ (manager.failures, (std::vector<std::string> { "Preset not saved: The preset has no name: type one before \".gmipreset\"." }))
+            << '"' << typed << '"';
+    }
+
+    EXPECT_TRUE (manager.replaceQuestions.isEmpty());
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$" }));
+}
+
 TEST_F (PresetOperations, UpdateRefusesAReadOnlyPreset)
 {
     namespace fs = std::filesystem;

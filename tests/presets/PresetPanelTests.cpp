@@ -62,6 +62,34 @@ namespace
 
         int menusDismissed = 0;
     };
+
+    // Presses keys on the first menu that opens, from inside its modal loop, notes whether
+    // they closed it (an entry was chosen), then closes whatever is still open.
+    struct MenuKeys : private juce::Timer
+    {
+        explicit MenuKeys (std::vector<juce::KeyPress> keysToPress) : keys (std::move (keysToPress)) { startTimer (20); }
+        ~MenuKeys() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+
+            if (menu == nullptr)
+                return;
+
+            ++menusOpened;
+
+            for (const auto& key : keys)
+                menu->keyPressed (key);
+
+            openAfterKeys = juce::ModalComponentManager::getInstance()->getModalComponent (0) != nullptr;
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+
+        std::vector<juce::KeyPress> keys;
+        int menusOpened = 0;
+        bool openAfterKeys = false;
+    };
 }
 
 class PresetPanelView : public PresetPanel
@@ -178,6 +206,52 @@ TEST_F (PresetPanelView, ClickingPresetsLoadsEachOnceAndKeepsOneSelection)
     mouse.click (centreOf (userTree(), "Lead"), juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE (findItem<CategoryTreeItem> (userTree(), "Lead")->isOpen());
     EXPECT_EQ (chosen.paths.size(), 2u);
+}
+
+TEST_F (PresetPanelView, UpdateToCurrentIsOfferedOnUserPresetsAndGreyedOnFactoryPresets)
+{
+    makeTrees();
+    findItem<CategoryTreeItem> (userTree(), "Bass")->setOpen (true);
+    findItem<CategoryTreeItem> (factoryTree(), "Extra")->setOpen (true);
+    processor.mixParam->setValueNotifyingHost (0.77f);   // a state that no preset holds
+
+    PathSpy userRequests, factoryRequests;
+    userTree().updateRequested.connect (&userRequests, &PathSpy::record);
+    factoryTree().updateRequested.connect (&factoryRequests, &PathSpy::record);
+    Mouse mouse (manager);
+
+    const struct
+    {
+        bool factory;
+        const char* name;
+        juce::File file;
+    } cases[] {
+        { false, "b1", home.user().getChildFile ("Bass/b1.gmipreset") },
+        { true, "e1", home.factory().getChildFile ("Extra/e1.gmipreset") },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& view = c.factory ? factoryTree() : userTree();
+        const auto menu = findItem<PresetTreeItem> (view, c.name)->createMenu();
+        juce::PopupMenu::MenuItemIterator entries (menu);
+        ASSERT_TRUE (entries.next());
+        EXPECT_EQ (entries.getItem().text, "Update To Current");
+        EXPECT_EQ (entries.getItem().isEnabled, ! c.factory) << c.name;
+
+        // The keyboard reaches only entries that can be chosen: down, then return.
+        const auto before = fileContent (c.file);
+        MenuKeys keys ({ juce::KeyPress (juce::KeyPress::downKey), juce::KeyPress (juce::KeyPress::returnKey) });
+        mouse.click (centreOf (view, c.name), juce::ModifierKeys::rightButtonModifier);
+
+        EXPECT_EQ (keys.menusOpened, 1) << c.name;
+        EXPECT_EQ (keys.openAfterKeys, c.factory) << c.name << ": nothing to choose on a factory preset";
+        EXPECT_EQ (fileContent (c.file) != before, ! c.factory) << c.name;
+    }
+
+    EXPECT_EQ (userRequests.paths, (std::vector<std::string> { pathOf (cases[0].file) }));
+    EXPECT_TRUE (factoryRequests.paths.empty());
+    EXPECT_TRUE (manager.failures.empty());
 }
 
 TEST_F (PresetPanelView, ArrowKeysOpenCategoriesAndLoadTheirFirstPreset)

@@ -1,175 +1,30 @@
-// The cart menu of a slot panel under a real mouse: pointer events made by the X server
-// (XTEST), with real time between press and release, so that the menu's own timing rules
-// (a release more than 250 ms after it opened picks the highlighted item) come into play.
-// They run as ui_pointer_tests, in an X server of their own.
+// The cart menu of a slot panel under a real mouse (RealPointer.h).
 
-#include "EditorTestSupport.h"
+#include "RealPointer.h"
 
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <vector>
-
-using EditorTest::EditorFixture;
 using EditorTest::setFromHost;
+using PointerTest::buttonSeenDown;
+using PointerTest::openMenuWindow;
+using PointerTest::RealPointer;
+using PointerTest::Script;
 
 namespace
 {
-    // The pointer and its left button, driven through the X server as a mouse drives them.
-    class RealPointer
-    {
-    public:
-        RealPointer() : display (XOpenDisplay (nullptr))
-        {
-            int event = 0, error = 0, major = 0, minor = 0;
-            usable = display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-        }
-
-        ~RealPointer()
-        {
-            if (display != nullptr)
-            {
-                XTestFakeButtonEvent (display, 1, False, CurrentTime);
-                XCloseDisplay (display);
-            }
-        }
-
-        bool usable = false;
-
-        void moveTo (juce::Point<int> screen)
-        {
-            XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-            XFlush (display);
-        }
-
-        void press()   { XTestFakeButtonEvent (display, 1, True, CurrentTime);  XFlush (display); }
-        void release() { XTestFakeButtonEvent (display, 1, False, CurrentTime); XFlush (display); }
-
-    private:
-        Display* display;
-    };
-
-    // Steps that the message loop runs one after the other, whichever loop runs it (the
-    // test's own or a menu's modal loop): each a given time after the one before, or as
-    // soon as a condition holds, so that a busy machine stretches the gaps but never
-    // shortens them or lets a check run before the event it looks for was handled.
-    class Script : private juce::Timer
-    {
-    public:
-        Script& then (int milliseconds, std::function<void()> action)
-        {
-            steps.push_back ({ [] { return false; }, milliseconds, std::move (action) });
-            return *this;
-        }
-
-        Script& when (std::function<bool()> condition, std::function<void()> action, int timeoutMilliseconds = 3000)
-        {
-            steps.push_back ({ std::move (condition), timeoutMilliseconds, std::move (action) });
-            return *this;
-        }
-
-        // Runs the message loop until every step has run. At the end any menu still open
-        // is closed, so that a menu's modal loop ends too.
-        bool run()
-        {
-            stepStarted = juce::Time::getMillisecondCounter();
-            startTimer (5);
-            const auto deadline = stepStarted + 20000;
-
-            while (next < steps.size() && juce::Time::getMillisecondCounter() < deadline)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-            stopTimer();
-            juce::PopupMenu::dismissAllActiveMenus();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            return next == steps.size();
-        }
-
-    private:
-        struct Step
-        {
-            std::function<bool()> ready;
-            int waitMilliseconds;
-            std::function<void()> action;
-        };
-
-        void timerCallback() override
-        {
-            if (next >= steps.size())
-            {
-                stopTimer();
-                juce::PopupMenu::dismissAllActiveMenus();
-                return;
-            }
-
-            auto& step = steps[next];
-            const auto now = juce::Time::getMillisecondCounter();
-
-            if (! step.ready() && now < stepStarted + (juce::uint32) step.waitMilliseconds)
-                return;
-
-            ++next;
-            stepStarted = now;
-            step.action();
-        }
-
-        std::vector<Step> steps;
-        size_t next = 0;
-        juce::uint32 stepStarted = 0;
-    };
-
-    // The library has seen the button go down (the press event was handled).
-    bool buttonSeenDown()
-    {
-        return juce::Desktop::getInstance().getMainMouseSource().isDragging();
-    }
-
-    juce::Component* openMenuWindow()
-    {
-        return juce::ModalComponentManager::getInstance()->getModalComponent (0);
-    }
-
-    class CartMenuGesture : public EditorFixture
+    class CartMenuGesture : public PointerTest::PointerFixture
     {
     protected:
         void SetUp() override
         {
-            EditorFixture::SetUp();
+            PointerFixture::SetUp();
 
-            if (std::getenv ("WOBBLE_OWN_POINTER") == nullptr)
-                GTEST_SKIP() << "moves the display's pointer: runs as ui_pointer_tests, on a display of its own";
-
-            if (! pointer.usable)
-                GTEST_SKIP() << "the display has no XTEST extension";
+            if (IsSkipped())
+                return;
 
             // Slot 2 empty: its panel shows the empty-slot picture, which opens the menu.
             setFromHost (*processor.selectParam (1), 0.0f);
             editor->timerCallback();
-
-            editor->setTopLeftPosition (40, 40);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            editor->toFront (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            showEditor();
         }
-
-        void TearDown() override
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-            if (editor != nullptr && editor->isOnDesktop())
-                editor->removeFromDesktop();
-
-            EditorFixture::TearDown();
-        }
-
-        RealPointer pointer;
     };
 }
 
@@ -271,4 +126,34 @@ TEST_F (CartMenuGesture, APressThatLeavesThePictureBeforeItsReleaseOpensNoMenu)
     ASSERT_TRUE (script.run());
     EXPECT_FALSE (menuOpen);
     EXPECT_EQ (select.getIndex(), 0);
+}
+
+TEST_F (CartMenuGesture, ASlowDoubleClickOnAnEmptySlotLeavesTheMenuOpenAndChoosesNothing)
+{
+    auto& emptyPicture = child ("Cart2/Background No Cart");
+    ASSERT_TRUE (emptyPicture.isShowing());
+    const auto stateBefore = PointerTest::stateOf (processor);
+
+    bool menuOpen = false;
+    std::string stateAfter;
+    EditorTest::HostRecorder recorder (processor);
+    Script script;
+
+    // Two clicks 350 ms apart, press to press, at one spot: the second lands where the
+    // menu that the first opened could lie.
+    script.then (0, [&] { pointer.moveTo (emptyPicture.getScreenBounds().getCentre()); }).then (100, [] {});
+    PointerTest::click (script, pointer, RealPointer::left, 60);
+    script.then (290, [] {});
+    PointerTest::click (script, pointer, RealPointer::left, 60);
+    script.then (400, [&]
+    {
+        menuOpen = openMenuWindow() != nullptr;
+        stateAfter = PointerTest::stateOf (processor);
+    });
+
+    ASSERT_TRUE (script.run());
+    EXPECT_TRUE (menuOpen) << "the second click leaves a menu open";
+    EXPECT_EQ (processor.selectParam (1)->getIndex(), 0) << "a cart was chosen";
+    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_EQ (stateAfter, stateBefore);
 }

@@ -1,0 +1,205 @@
+#pragma once
+
+// Gestures of a real mouse for the pointer tests: the pointer and its buttons driven
+// through the X server (XTEST), and a chain of steps with real time between them, so
+// that the menus' own timing rules (a release more than 250 ms after a menu opened
+// picks the highlighted item) come into play. These tests run as ui_pointer_tests, in
+// an X server of their own; elsewhere they skip.
+
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace PointerTest
+{
+    class RealPointer
+    {
+    public:
+        static constexpr unsigned int left = 1, right = 3;
+
+        RealPointer() : display (XOpenDisplay (nullptr))
+        {
+            int event = 0, error = 0, major = 0, minor = 0;
+            usable = display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
+        }
+
+        ~RealPointer()
+        {
+            if (display != nullptr)
+            {
+                for (auto button : { left, right })
+                    XTestFakeButtonEvent (display, button, False, CurrentTime);
+
+                XCloseDisplay (display);
+            }
+        }
+
+        RealPointer (const RealPointer&) = delete;
+        RealPointer& operator= (const RealPointer&) = delete;
+
+        bool usable = false;
+
+        void moveTo (juce::Point<int> screen)
+        {
+            XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+            XFlush (display);
+        }
+
+        void press (unsigned int button = left)   { XTestFakeButtonEvent (display, button, True, CurrentTime);  XFlush (display); }
+        void release (unsigned int button = left) { XTestFakeButtonEvent (display, button, False, CurrentTime); XFlush (display); }
+
+    private:
+        Display* display;
+    };
+
+    // Steps that the message loop runs one after the other, whichever loop runs it (the
+    // test's own or a menu's modal loop): each a given time after the one before, or as
+    // soon as a condition holds, so that a busy machine stretches the gaps but never
+    // shortens them or lets a check run before the event it looks for was handled.
+    class Script : private juce::Timer
+    {
+    public:
+        Script& then (int milliseconds, std::function<void()> action)
+        {
+            steps.push_back ({ [] { return false; }, milliseconds, std::move (action) });
+            return *this;
+        }
+
+        Script& when (std::function<bool()> condition, std::function<void()> action, int timeoutMilliseconds = 3000)
+        {
+            steps.push_back ({ std::move (condition), timeoutMilliseconds, std::move (action) });
+            return *this;
+        }
+
+        // Runs the message loop until every step has run. At the end any menu still open
+        // is closed, so that a menu's modal loop ends too.
+        bool run()
+        {
+            stepStarted = juce::Time::getMillisecondCounter();
+            startTimer (5);
+            const auto deadline = stepStarted + 20000;
+
+            while (next < steps.size() && juce::Time::getMillisecondCounter() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            stopTimer();
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            return next == steps.size();
+        }
+
+    private:
+        struct Step
+        {
+            std::function<bool()> ready;
+            int waitMilliseconds;
+            std::function<void()> action;
+        };
+
+        void timerCallback() override
+        {
+            if (next >= steps.size())
+            {
+                stopTimer();
+                juce::PopupMenu::dismissAllActiveMenus();
+                return;
+            }
+
+            auto& step = steps[next];
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (! step.ready() && now < stepStarted + (juce::uint32) step.waitMilliseconds)
+                return;
+
+            ++next;
+            stepStarted = now;
+            step.action();
+        }
+
+        std::vector<Step> steps;
+        size_t next = 0;
+        juce::uint32 stepStarted = 0;
+    };
+
+    // The library has seen a button go down (the press event was handled).
+    inline bool buttonSeenDown()
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    }
+
+    // The topmost menu window, or none.
+    inline juce::Component* openMenuWindow()
+    {
+        return juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    }
+
+    // The screen centre of a menu's entry (separators count), or the menu's own centre.
+    inline juce::Point<int> entryCentre (juce::Component& menu, int entry)
+    {
+        auto* item = menu.getChildComponent (entry);
+        return (item != nullptr ? item->getScreenBounds() : menu.getScreenBounds()).getCentre();
+    }
+
+    // The processor's state record, as the host would store it, in hexadecimal.
+    inline std::string stateOf (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return juce::String::toHexString (block.getData(), (int) block.getSize(), 0).toStdString();
+    }
+
+    // Appends a click to a script: press, the library sees it, hold, release.
+    inline Script& click (Script& script, RealPointer& pointer, unsigned int button, int holdMilliseconds)
+    {
+        return script.then (0, [&pointer, button] { pointer.press (button); })
+                     .when (buttonSeenDown, [] {})
+                     .then (holdMilliseconds, [&pointer, button] { pointer.release (button); })
+                     .when ([] { return ! buttonSeenDown(); }, [] {});
+    }
+
+    // An editor in a window of its own at (40, 40), on a display whose pointer the test owns.
+    class PointerFixture : public EditorTest::EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+
+            if (std::getenv ("WOBBLE_OWN_POINTER") == nullptr)
+                GTEST_SKIP() << "moves the display's pointer: runs as ui_pointer_tests, on a display of its own";
+
+            if (! pointer.usable)
+                GTEST_SKIP() << "the display has no XTEST extension";
+        }
+
+        void showEditor()
+        {
+            editor->setTopLeftPosition (40, 40);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            editor->toFront (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        }
+
+        void TearDown() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+            if (editor != nullptr && editor->isOnDesktop())
+                editor->removeFromDesktop();
+
+            EditorFixture::TearDown();
+        }
+
+        RealPointer pointer;
+    };
+}
