@@ -9,30 +9,42 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace PresetTestSupport
 {
-    // A fresh folder under the system's temporary folder, deleted with everything in it
-    // (links are deleted, not followed).
+    // A new folder under the system's temporary folder, deleted with everything in it
+    // (links are deleted, not followed). The preset and ui test programs run at once: a
+    // name that is first looked for and then created may be taken by both, and the one
+    // that ends first would delete the other's files. The folder is created under a name
+    // that no other folder has.
     class TemporaryFolder
     {
     public:
-        TemporaryFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("wobblecrank-presets-", {}, false))
-        {
-            folder.createDirectory();
-        }
+        TemporaryFolder() : folder (createFolder()) {}
 
         ~TemporaryFolder() { folder.deleteRecursively (false); }
 
         juce::File operator/ (const char* relativePath) const { return folder.getChildFile (relativePath); }
 
         const juce::File folder;
+
+    private:
+        static juce::File createFolder()
+        {
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("wobblecrank-presets-XXXXXX").getFullPathName().toStdString();
+
+            if (mkdtemp (pattern.data()) == nullptr)
+                throw std::runtime_error ("no temporary folder could be created from " + pattern);
+
+            return juce::File (pattern);
+        }
     };
 
     // Points HOME at a temporary folder while it lives, so the Documents folder that
