@@ -4,8 +4,11 @@
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
 #include "ui/WrappedAlertWindow.h"
+#include "util/DocumentFile.h"
 
 #include "BinaryData.h"
+
+#include <utility>
 
 namespace
 {
@@ -61,6 +64,38 @@ namespace
     {
         return withFullStop ("The folder " + quoted (folder.getFullPathName()) + " could not be created: " + status.getErrorMessage());
     }
+
+    // The install failure last told, shared by every panel of the process as the folders
+    // are: told once, not at every scan or in every editor, until an install succeeds.
+    // Message thread only.
+    juce::String& toldInstallFailure()
+    {
+        static juce::String told;
+        return told;
+    }
+
+    // Why a dropped file with the preset extension was not taken as a preset.
+    juce::String whyNotAPreset (const juce::File& dropped)
+    {
+        const auto source = canonicalFile (dropped);
+
+        if (! source.exists())
+            return "it does not exist";
+
+        if (! isPlainFile (source))
+            return "it is not a plain file";
+
+        if (source.getSize() > (juce::int64) DocumentFile::maxSize)
+            return "it is over 1 MB, far too big for a preset";
+
+        if (source.getSize() == 0)
+            return "it is empty";
+
+        if (readPlainFile (source).empty())
+            return "it could not be read";
+
+        return "it does not hold a preset";
+    }
 }
 
 // Shows a folder in the desktop's file browser and tells when that failed. On Linux JUCE
@@ -107,6 +142,29 @@ private:
     std::function<void()> failed;
     juce::ChildProcess process;
     int ticksLeft = 0;
+};
+
+// Calls back, on the message thread, once the given check holds; it is asked every 100 ms.
+class PresetManager::OnScreenWaiter : private juce::Timer
+{
+public:
+    OnScreenWaiter (std::function<bool()> isOnScreen, std::function<void()> onScreen)
+        : check (std::move (isOnScreen)), then (std::move (onScreen)) {}
+
+    void wait() { startTimer (100); }
+
+private:
+    void timerCallback() override
+    {
+        if (! check())
+            return;
+
+        stopTimer();
+        then();
+    }
+
+    std::function<bool()> check;
+    std::function<void()> then;
 };
 
 PresetManager::PresetManager (WobblecrankAudioProcessor* processorToUse, int, int)
@@ -168,15 +226,15 @@ juce::File PresetManager::getPresetsFolder()
     return folder;
 }
 
-void PresetManager::installFactoryPresets (const juce::File& presetsRoot)
+juce::Result PresetManager::installFactoryPresets (const juce::File& presetsRoot)
 {
-    installFactoryPresets (presetsRoot, [] (const juce::File& target, const std::string& content)
+    return installFactoryPresets (presetsRoot, [] (const juce::File& target, const std::string& content)
     {
         return replaceFileContent (target, content);
     });
 }
 
-void PresetManager::installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile)
+juce::Result PresetManager::installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile)
 {
     const auto factory = treeFolder (presetsRoot, factoryTreeIndex);
     const auto user = treeFolder (presetsRoot, userTreeIndex);
@@ -190,33 +248,71 @@ void PresetManager::installFactoryPresets (const juce::File& presetsRoot, const 
 
     // A start that was cut short (a full disk, a crash) left files missing, empty or
     // half written: each comes back whole, and one that reads as a preset stays as it is.
-    const auto unpack = [&archive, &writeFile] (int index, const juce::File& folder)
+    // The reasons why files could not be written are gathered, each once.
+    const auto unpack = [&archive, &writeFile] (int index, const juce::File& folder, juce::StringArray& reasons)
     {
         const auto* entry = archive.getEntry (index);
 
         if (entry == nullptr || entry->filename.isEmpty() || entry->filename.containsAnyOf ("/\\"))
-            return;
+            return true;
 
         const auto target = folder.getChildFile (entry->filename);
 
         if (readPresetDocument (readPlainFile (target)).has_value())
-            return;
+            return true;
 
         std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
         juce::MemoryBlock bytes;
 
         if (stream == nullptr || stream->readIntoMemoryBlock (bytes) != (size_t) entry->uncompressedSize)
-            return;
+            return true;
 
-        writeFile (target, std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+        const auto written = writeFile (target, std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+
+        if (written.failed())
+            reasons.addIfNotAlreadyThere (written.getErrorMessage().isNotEmpty() ? written.getErrorMessage()
+                                                                                 : juce::String ("the file could not be written"));
+
+        return written.wasOk();
     };
 
+    juce::StringArray factoryReasons, userReasons;
+    int factoryMissing = 0;
+
     for (int i = 0; i < archive.getNumEntries(); ++i)
-        unpack (i, factory);
+        if (! unpack (i, factory, factoryReasons))
+            ++factoryMissing;
+
+    bool defaultMissing = false;
 
     if (userIsEmpty)
         if (const auto index = archive.getIndexOfFileName ("$$-default-$$.gmipreset"); index >= 0)
-            unpack (index, user);
+            defaultMissing = ! unpack (index, user, userReasons);
+
+    if (factoryMissing == 0 && ! defaultMissing)
+        return juce::Result::ok();
+
+    const auto because = [] (const juce::StringArray& reasons)
+    {
+        return withFullStop (reasons.joinIntoString ("; "));
+    };
+
+    const auto factoryCount = juce::String (archive.getNumEntries());
+    juce::StringArray told;
+
+    if (factoryMissing == archive.getNumEntries())
+        told.add ("None of the " + factoryCount + " factory presets could be unpacked into "
+                  + quoted (factory.getFullPathName()) + ": " + because (factoryReasons));
+    else if (factoryMissing > 0)
+        told.add (juce::String (factoryMissing) + " of the " + factoryCount + " factory presets could not be unpacked into "
+                  + quoted (factory.getFullPathName()) + ": " + because (factoryReasons));
+
+    if (defaultMissing)
+        told.add ("The default preset could not be unpacked into " + quoted (user.getFullPathName()) + ": "
+                  + because (userReasons));
+
+    told.add ("What is missing is unpacked again each time the preset list is opened.");
+    return juce::Result::fail (told.joinIntoString ("\n"));
 }
 
 //==============================================================================
@@ -237,7 +333,7 @@ void PresetManager::refresh()
     presetCache.clear();
 
     const auto root = getPresetsFolder();
-    installFactoryPresets (root);
+    const auto installed = installFactoryPresets (root);
 
     for (const auto treeIndex : { userTreeIndex, factoryTreeIndex })
     {
@@ -259,6 +355,40 @@ void PresetManager::refresh()
     // Only a panel that the user looks at explains why it lists nothing.
     if (isVisible())
         reportMissingFolders (root);
+
+    tellInstallFailure (installed);
+}
+
+void PresetManager::tellInstallFailure (const juce::Result& installed)
+{
+    if (installed.wasOk())
+    {
+        toldInstallFailure().clear();
+        pendingInstallFailure.clear();
+        return;
+    }
+
+    pendingInstallFailure = installed.getErrorMessage();
+
+    if (onScreenWaiter == nullptr)
+        onScreenWaiter = std::make_unique<OnScreenWaiter> ([this] { return getTopLevelComponent()->isShowing(); },
+                                                           [this] { tellPendingInstallFailure(); });
+
+    if (getTopLevelComponent()->isShowing())
+        tellPendingInstallFailure();
+    else
+        onScreenWaiter->wait();
+}
+
+void PresetManager::tellPendingInstallFailure()
+{
+    auto why = std::exchange (pendingInstallFailure, {});
+
+    if (why.isEmpty() || why == toldInstallFailure())
+        return;
+
+    toldInstallFailure() = why;
+    reportFailure ("Presets not installed", why);
 }
 
 void PresetManager::reportMissingFolders (const juce::File& presetsRoot)
@@ -373,7 +503,7 @@ void PresetManager::updatePresetToCurrent (std::string path)
 }
 
 //==============================================================================
-bool PresetManager::importFiles (const juce::StringArray& files)
+bool PresetManager::importFiles (const juce::StringArray& files, const std::function<bool()>& offerToOtherTakers)
 {
     if (files.isEmpty())
         return false;
@@ -381,9 +511,12 @@ bool PresetManager::importFiles (const juce::StringArray& files)
     const auto user = getPresetsFolder().getChildFile ("User");
     bool taken = false;
     juce::StringArray failures;
+    int firstFileFailure = -1;
 
-    for (const auto& path : files)
+    for (int i = 0; i < files.size(); ++i)
     {
+        const auto& path = files[i];
+
         try
         {
             if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -395,13 +528,22 @@ bool PresetManager::importFiles (const juce::StringArray& files)
             if (dropped.isDirectory())
                 copied = importFolder (dropped, user);
             else if (hasPresetExtension (dropped))
-                copied = importPresetFile (dropped, user);
+                copied = importPresetFile (dropped, user).value_or (juce::Result::fail (whyNotAPreset (dropped)));
 
-            // Files that are not presets are not failures: they may be another taker's.
-            if (copied.has_value() && copied->wasOk())
+            // Files of other kinds are not failures: they may be another taker's.
+            if (! copied.has_value())
+                continue;
+
+            if (copied->wasOk())
+            {
                 taken = true;
-            else if (copied.has_value())
-                failures.add (withFullStop (quoted (dropped.getFileName()) + ": " + copied->getErrorMessage()));
+                continue;
+            }
+
+            if (i == 0)
+                firstFileFailure = failures.size();
+
+            failures.add (withFullStop (quoted (dropped.getFileName()) + ": " + copied->getErrorMessage()));
         }
         catch (...)
         {
@@ -411,6 +553,8 @@ bool PresetManager::importFiles (const juce::StringArray& files)
 
     if (taken)
         refresh();
+    else if (offerToOtherTakers != nullptr && offerToOtherTakers() && firstFileFailure >= 0)
+        failures.remove (firstFileFailure);   // a document of theirs under the preset extension
 
     if (! failures.isEmpty())
         reportFailure ("Import failed", failures.joinIntoString ("\n"));

@@ -37,11 +37,12 @@ public:
     // preset there (left empty or cut short by a full disk), and the default preset into
     // User when User holds none. Files that read as presets are never overwritten; each
     // one goes through a temporary file that is checked before it is moved into place.
-    static void installFactoryPresets (const juce::File& presetsRoot);
+    // Fails with a text for the user when any preset could not be written.
+    static juce::Result installFactoryPresets (const juce::File& presetsRoot);
 
     // The same with the writer of each unpacked file given (tests make it fail part-way).
     using PresetFileWriter = std::function<juce::Result (const juce::File& target, const std::string& content)>;
-    static void installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile);
+    static juce::Result installFactoryPresets (const juce::File& presetsRoot, const PresetFileWriter& writeFile);
 
     // Rebuilds both trees and the cache from disk; keeps which categories are open and
     // the scroll position.
@@ -56,9 +57,10 @@ public:
     void updatePresetToCurrent (std::string path);
 
     // Copies dropped preset files into User/Imported and dropped folders into User;
-    // true when anything was copied (the drop is then not offered to anyone else).
-    // Presets and folders that could not be copied are reported together.
-    bool importFiles (const juce::StringArray& files);
+    // true when anything was copied. A drop that copied nothing is offered to the other
+    // takers, which read only its first file. Then presets and folders that could not be
+    // copied, and files with the preset extension that no one took, are reported together.
+    bool importFiles (const juce::StringArray& files, const std::function<bool()>& offerToOtherTakers = {});
 
     void buttonClicked (juce::Button* button) override;
     void visibilityChanged() override;
@@ -93,6 +95,8 @@ private:
     juce::Result importFolder (const juce::File& folder, const juce::File& user);
     std::optional<juce::Result> importPresetFile (const juce::File& file, const juce::File& user);
     void reportMissingFolders (const juce::File& presetsRoot);
+    void tellInstallFailure (const juce::Result& installed);
+    void tellPendingInstallFailure();
 
     WobblecrankAudioProcessor* processor;
     juce::ImageComponent background;
@@ -106,6 +110,12 @@ private:
 
     class FolderOpener;
     std::unique_ptr<FolderOpener> folderOpener;
+
+    // A failed install found before the window is on screen waits for it: an alert shown
+    // earlier would open behind the window and block it unseen.
+    class OnScreenWaiter;
+    juce::String pendingInstallFailure;
+    std::unique_ptr<OnScreenWaiter> onScreenWaiter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

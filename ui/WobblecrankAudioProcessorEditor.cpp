@@ -631,11 +631,12 @@ void WobblecrankAudioProcessorEditor::filesDropped (const juce::StringArray& fil
 {
     presetDropOverlay.setVisible (false);
 
-    // The first taker that accepts the list ends the chain.
-    if (presetManager->importFiles (files) || layout.loadFromFiles (files))
-        return;
-
-    helpPanel->loadFromFiles (files);
+    // The first taker that accepts the list ends the chain. The preset import comes first
+    // and tells, once the others have had their turn, what nobody could take.
+    presetManager->importFiles (files, [this, &files]
+    {
+        return layout.loadFromFiles (files) || helpPanel->loadFromFiles (files);
+    });
 }
 
 //==============================================================================

@@ -170,6 +170,58 @@ TEST_F (PresetOperations, ImportRefusesFilesThatAreNotPresets)
     EXPECT_FALSE (manager.importFiles (drops));
     EXPECT_FALSE (manager.importFiles ({}));
     EXPECT_FALSE (home.user().getChildFile ("Imported").exists());
+
+    // Each file with the preset extension is told, with its reason, in one message;
+    // the others may be another taker's.
+    EXPECT_EQ (manager.failures, std::vector<std::string> { "Import failed: "
+                                                            "\"empty.gmipreset\": it is empty.\n"
+                                                            "\"bom.gmipreset\": it does not hold a preset.\n"
+                                                            "\"blank.gmipreset\": it does not hold a preset.\n"
+                                                            "\"layout.gmipreset\": it does not hold a preset.\n"
+                                                            "\"pipe.gmipreset\": it is not a plain file.\n"
+                                                            "\"missing.gmipreset\": it does not exist." });
+}
+
+// A drop that the preset import does not take goes on to the layout and the help panel,
+// which read only its first file; what nobody took is told once, after all of them.
+TEST_F (PresetOperations, WhatNoTakerTookIsToldOnceAfterTheOthersHadTheirTurn)
+{
+    writeFile (outside / "notes.gmipreset", "Remember to buy strings.\n");
+    writeFile (outside / "empty.gmipreset", "");
+    writeFile (outside / "theirs.gmipreset", R"({"FileType":"LAYOUT"})");
+    writeFile (outside / "good.gmipreset", presetText (5.0f));
+    writeFile (outside / "notes.txt", "not a preset");
+    const auto path = [this] (const char* name) { return (outside / name).getFullPathName(); };
+
+    const std::string notes = "\"notes.gmipreset\": it does not hold a preset.";
+    const std::string empty = "\"empty.gmipreset\": it is empty.";
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray drop;
+        bool othersTake;
+        int othersAsked;
+        std::vector<std::string> told;
+    } cases[] {
+        { "plain text that nobody takes", { path ("notes.gmipreset") }, false, 1, { "Import failed: " + notes } },
+        { "another taker's document", { path ("theirs.gmipreset") }, true, 1, {} },
+        { "theirs first, a second file nobody reads", { path ("theirs.gmipreset"), path ("empty.gmipreset") }, true, 1, { "Import failed: " + empty } },
+        { "two that nobody takes", { path ("notes.gmipreset"), path ("empty.gmipreset") }, false, 1, { "Import failed: " + notes + "\n" + empty } },
+        { "a preset and plain text", { path ("good.gmipreset"), path ("notes.gmipreset") }, true, 0, { "Import failed: " + notes } },
+        { "files of other kinds", { path ("notes.txt") }, false, 1, {} },
+        { "a folder that cannot be copied and plain text", { home.user().getFullPathName(), path ("notes.gmipreset") }, false, 1,
+          { "Import failed: \"User\": the folder holds the User presets folder.\n" + notes } },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager.failures.clear();
+        int asked = 0;
+        manager.importFiles (c.drop, [&] { ++asked; return c.othersTake; });
+        EXPECT_EQ (asked, c.othersAsked) << c.what;
+        EXPECT_EQ (manager.failures, c.told) << c.what;
+    }
 }
 
 TEST_F (PresetOperations, ImportReplacesSameNamedPresetsButNeverLosesOne)

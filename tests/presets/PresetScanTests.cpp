@@ -4,6 +4,7 @@
 
 #include "presets/PresetFiles.h"
 
+#include <gmock/gmock.h>
 
 #include <map>
 #include <set>
@@ -120,7 +121,7 @@ TEST_F (PresetPanel, FirstStartOnAFullDiskIsMadeWholeByTheNextStart)
 {
     // The disk fills up after 20 files, in the middle of the 21st.
     int written = 0;
-    PresetManager::installFactoryPresets (home.presetsRoot(), [&written] (const juce::File& target, const std::string& content)
+    const auto installed = PresetManager::installFactoryPresets (home.presetsRoot(), [&written] (const juce::File& target, const std::string& content)
     {
         if (++written <= 20)
             return replaceFileContent (target, content);
@@ -128,6 +129,13 @@ TEST_F (PresetPanel, FirstStartOnAFullDiskIsMadeWholeByTheNextStart)
         FileSizeLimit fullDisk (content.size() / 2);
         return replaceFileContent (target, content);
     });
+
+    // What is missing, where, and why, each reason once.
+    const auto into = [] (const juce::File& folder) { return "\"" + folder.getFullPathName().toStdString() + "\": "; };
+    EXPECT_EQ (installed.getErrorMessage().toStdString(),
+               "21 of the 41 factory presets could not be unpacked into " + into (home.factory()) + "the file was not written completely.\n"
+               "The default preset could not be unpacked into " + into (home.user()) + "the file was not written completely.\n"
+               "What is missing is unpacked again each time the preset list is opened.");
 
     // Each file there is whole; the others, the User default among them, are missing.
     const auto archive = archiveContents();
@@ -145,6 +153,80 @@ TEST_F (PresetPanel, FirstStartOnAFullDiskIsMadeWholeByTheNextStart)
     EXPECT_EQ (contentsOf (home.factory()), archive);
     EXPECT_EQ (contentsOf (home.user()), (std::map<std::string, std::string> { { "$$-default-$$.gmipreset", defaultPresetText } }));
     EXPECT_EQ (manager.getPresetCache().size(), 42u);
+    EXPECT_TRUE (PresetManager::installFactoryPresets (home.presetsRoot()).wasOk()) << "nothing left to unpack";
+}
+
+TEST_F (PresetPanel, AnInstallThatFailsIsToldOnceUntilOneSucceeds)
+{
+    const auto into = [] (const juce::File& folder) { return "\"" + folder.getFullPathName().toStdString() + "\": "; };
+    const auto nothingWritten = "Presets not installed: None of the 41 factory presets could be unpacked into " + into (home.factory())
+                                + "the file was not written completely.\nThe default preset could not be unpacked into " + into (home.user())
+                                + "the file was not written completely.\nWhat is missing is unpacked again each time the preset list is opened.";
+
+    manager.addToDesktop (0);
+
+    {
+        FileSizeLimit fullDisk (100);
+        manager.setVisible (true);
+        EXPECT_EQ (manager.failures, std::vector<std::string> { nothingWritten });
+
+        // Not at every scan, nor by every panel of the process: they share the folders.
+        manager.refresh();
+        manager.setVisible (false);
+        manager.setVisible (true);
+        ScriptedPresetManager another (&processor, 277, 664);
+        another.addToDesktop (0);
+        another.setVisible (true);
+        EXPECT_TRUE (another.failures.empty());
+        EXPECT_EQ (manager.failures.size(), 1u);
+    }
+
+    manager.refresh();
+    EXPECT_EQ (manager.getPresetCache().size(), 42u);
+    EXPECT_EQ (manager.failures.size(), 1u);
+
+    // After an install that worked, the next failure is told again.
+    ASSERT_TRUE (home.factory().getChildFile ("destroy.gmipreset").deleteFile());
+
+    {
+        FileSizeLimit fullDisk (100);
+        manager.refresh();
+    }
+
+    EXPECT_EQ (manager.failures.back(), "Presets not installed: 1 of the 41 factory presets could not be unpacked into " + into (home.factory())
+                                        + "the file was not written completely.\nWhat is missing is unpacked again each time the preset list is opened.");
+    EXPECT_EQ (manager.failures.size(), 2u);
+    manager.removeFromDesktop();
+}
+
+// The editor's first scan runs while it is being built: what failed is told once its
+// window is on screen, above it, not behind a window that opens later.
+TEST (PresetInstallFailure, WaitsUntilTheWindowIsOnScreen)
+{
+    TemporaryHome home;
+    WobblecrankAudioProcessor processor;
+    ScriptedPresetManager panel (&processor, 277, 664);
+
+    {
+        FileSizeLimit fullDisk (100);
+        panel.refresh();
+    }
+
+    juce::Component window;
+    window.setSize (400, 400);
+    window.addChildComponent (panel);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (panel.failures.empty()) << "told before the window is on screen";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    for (int i = 0; i < 50 && panel.failures.empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    ASSERT_EQ (panel.failures.size(), 1u);
+    EXPECT_THAT (panel.failures[0], ::testing::StartsWith ("Presets not installed: None of the 41 factory presets could be unpacked into "));
+    window.removeFromDesktop();
 }
 
 TEST_F (PresetPanel, StartRepairsFactoryFilesLeftEmptyOrCutShortButNoUserPreset)

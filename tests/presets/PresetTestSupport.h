@@ -112,6 +112,11 @@ namespace PresetTestSupport
     inline bool writeFile (const juce::File& file, const std::string& content)
     {
         file.getParentDirectory().createDirectory();
+
+        // Given no bytes, juce::File deletes the file instead.
+        if (content.empty())
+            return file.deleteFile() && file.create().wasOk();
+
         return file.replaceWithData (content.data(), content.size());
     }
 

@@ -158,6 +158,9 @@ TEST_F (EditorFixture, DroppingANamedPipeReturnsAtOnceAndNothingTakesIt)
         EXPECT_EQ (storage.helpFile, nullptr);
         EXPECT_FALSE (imported.exists());
     }
+
+    EXPECT_EQ (takeFailureMessages(), std::vector<std::string> { "Import failed: \"x.gmipreset\": it is not a plain file." })
+        << "the drop overlay invited the preset file; the other is nobody's";
 }
 
 TEST_F (EditorFixture, APresetFileTooBigToBeOneIsNotImported)
@@ -170,6 +173,7 @@ TEST_F (EditorFixture, APresetFileTooBigToBeOneIsNotImported)
     ASSERT_TRUE (writeFile (big, paddedTo (preset, (size_t) DocumentFile::maxSize + 1)));
     editor->filesDropped ({ big.getFullPathName() }, 10, 10);
     EXPECT_FALSE (imported.getChildFile ("Big.gmipreset").exists());
+    EXPECT_EQ (takeFailureMessages(), std::vector<std::string> { "Import failed: \"Big.gmipreset\": it is over 1 MB, far too big for a preset." });
 
     const auto large = folder / "Large.gmipreset";
     ASSERT_TRUE (writeFile (large, paddedTo (preset, (size_t) DocumentFile::maxSize)));
@@ -177,4 +181,46 @@ TEST_F (EditorFixture, APresetFileTooBigToBeOneIsNotImported)
     EXPECT_TRUE (imported.getChildFile ("Large.gmipreset").existsAsFile());
 
     imported.deleteRecursively();
+}
+
+// A file with the preset extension that is not a preset, dropped onto the window that
+// invited it: the user is told once, after the layout and the help panel declined it.
+// A layout or help document under that extension is theirs, and nothing is told.
+TEST_F (EditorFixture, ADroppedPresetFileThatNoOneTakesIsToldOnce)
+{
+    TemporaryFolder folder;
+    auto& storage = *processor.getInstanceStorage();
+    const auto notes = folder / "notes.gmipreset";
+    const auto shopping = folder / "shopping.gmipreset";
+    const auto layout = folder / "wide.gmipreset";
+    const auto help = folder / "help.gmipreset";
+    ASSERT_TRUE (writeFile (notes, "Remember to buy strings.\n"));
+    ASSERT_TRUE (writeFile (shopping, "Strings, picks.\n"));
+    ASSERT_TRUE (writeFile (layout, withWidth (embeddedText ("layout.json"), 800)));
+    ASSERT_TRUE (writeFile (help, embeddedText ("help.json")));
+    const auto imported = PresetManager::getPresetsFolder().getChildFile ("User/Imported");
+
+    editor->fileDragEnter ({ notes.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (child ("Drag Preset").isVisible());
+    editor->filesDropped ({ notes.getFullPathName() }, 10, 10);
+    EXPECT_EQ (takeFailureMessages(), std::vector<std::string> { "Import failed: \"notes.gmipreset\": it does not hold a preset." });
+
+    editor->filesDropped ({ notes.getFullPathName(), shopping.getFullPathName() }, 10, 10);
+    EXPECT_EQ (takeFailureMessages(), std::vector<std::string> { "Import failed: \"notes.gmipreset\": it does not hold a preset.\n"
+                                                                 "\"shopping.gmipreset\": it does not hold a preset." })
+        << "one message for the drop";
+    EXPECT_EQ (storage.layoutFile, nullptr);
+    EXPECT_EQ (storage.helpFile, nullptr);
+
+    editor->filesDropped ({ layout.getFullPathName() }, 10, 10);
+    ASSERT_NE (storage.layoutFile, nullptr);
+    EXPECT_EQ (storage.layoutFile->path, pathOf (layout));
+    EXPECT_EQ (editor->getWidth(), 800);
+
+    editor->filesDropped ({ help.getFullPathName() }, 10, 10);
+    ASSERT_NE (storage.helpFile, nullptr);
+    EXPECT_EQ (storage.helpFile->path, pathOf (help));
+
+    EXPECT_TRUE (takeFailureMessages().empty());
+    EXPECT_FALSE (imported.exists());
 }

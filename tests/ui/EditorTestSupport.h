@@ -113,11 +113,40 @@ namespace EditorTest
         return shown.isValid() && shown == getImageByResourceName (resourceName);
     }
 
+    // The failure messages that are open, as "title: text", each closed as the user
+    // closes it.
+    inline std::vector<std::string> takeFailureMessages()
+    {
+        std::vector<std::string> messages;
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = modal.getNumModalComponents(); --i >= 0;)
+        {
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+            {
+                // The window describes itself as "title. text".
+                const auto text = alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false);
+                messages.push_back ((alert->getName() + ": " + text).toStdString());
+                alert->exitModalState (0);
+            }
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return messages;
+    }
+
     class EditorFixture : public ::testing::Test
     {
     protected:
         void SetUp() override { openEditor(); }
-        void TearDown() override { closeEditor(); }
+
+        void TearDown() override
+        {
+            for (const auto& message : takeFailureMessages())
+                ADD_FAILURE() << "a message that the test did not expect: " << message;
+
+            closeEditor();
+        }
 
         void openEditor() { editor = std::make_unique<WobblecrankAudioProcessorEditor> (processor); }
 
