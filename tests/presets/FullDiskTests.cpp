@@ -5,7 +5,6 @@
 
 #include <sys/mount.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -105,7 +104,8 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
     const auto presets = disk.folder / "Documents/Grelkmoor/Wobblecrank/presets";
     const auto factory = presets.getChildFile ("Factory");
     const auto user = presets.getChildFile ("User");
-    const auto archive = factoryArchiveEntries();
+    const auto entries = factoryArchiveEntries();
+    const std::map<std::string, std::string> archive (entries.begin(), entries.end());
     WobblecrankAudioProcessor processor;
 
     {
@@ -118,9 +118,8 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
 
         for (const auto& [name, content] : installed)
         {
-            const auto entry = std::find_if (archive.begin(), archive.end(), [&] (const auto& e) { return e.first == name; });
-            ASSERT_NE (entry, archive.end()) << name;
-            EXPECT_EQ (content, entry->second) << name;
+            ASSERT_EQ (archive.count (name), 1u) << name;
+            EXPECT_EQ (content, archive.at (name)) << name;
         }
 
         EXPECT_TRUE (contentsOf (user).empty());
@@ -146,8 +145,7 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
     EditorWindow withRoom (processor);
     EXPECT_TRUE (withRoom.panel.failures.empty());
 
-    std::map<std::string, std::string> expected (archive.begin(), archive.end());
-    EXPECT_EQ (contentsOf (factory), expected);
+    EXPECT_EQ (contentsOf (factory), archive);
     EXPECT_EQ (contentsOf (user), (std::map<std::string, std::string> { { "$$-default-$$.gmipreset", defaultPresetText } }));
     EXPECT_EQ (withRoom.panel.getPresetCache().size(), 42u);
 }
