@@ -57,17 +57,13 @@ TEST_F (CartMenuGesture, ASlowClickOnAnEmptySlotOpensTheMenuAndChoosesNothing)
               seen.choiceAfterRelease = select.getIndex();
               seen.hostEventsAfterRelease = recorder.events.size();
           })
-          // A second, deliberate click on the menu's third entry does choose it.
-          .then (300, [&]
-          {
-              if (auto* menu = openMenuWindow(); menu != nullptr && menu->getNumChildComponents() > 2)
-                  pointer.moveTo (menu->getChildComponent (2)->getScreenBounds().getCentre());
-          })
-          .then (200, [&] { pointer.press(); })
-          .when (buttonSeenDown, [] {})
-          .then (100, [&] { pointer.release(); })
-          // The choice is written once the menu's modal loop has returned.
-          .when ([&] { return select.getIndex() != 0; }, [&] { seen.choiceAfterSecondClick = select.getIndex(); });
+          .then (300, [] {});
+
+    // A second, deliberate click on the menu's third entry does choose it (the choice is
+    // written once the menu's modal loop has returned).
+    const auto chosen = [&] { return select.getIndex() != 0; };
+    PointerTest::clickEntry (script, pointer, 2, chosen)
+          .when (chosen, [&] { seen.choiceAfterSecondClick = select.getIndex(); });
 
     ASSERT_TRUE (script.run());
 

@@ -9,7 +9,6 @@
 #include "support/DistinctiveState.h"
 
 using PointerTest::buttonSeenDown;
-using PointerTest::entryCentre;
 using PointerTest::openMenuWindow;
 using PointerTest::RealPointer;
 using PointerTest::Script;
@@ -64,14 +63,11 @@ TEST_F (EditorMenuGesture, ASlowRightClickOpensTheMenuAndChoosesNothing)
           {
               seen.menuOpen = openMenuWindow() != nullptr;
               seen.state = stateOf (processor);
-
-              if (auto* menu = openMenuWindow())
-                  pointer.moveTo (entryCentre (*menu, helpEntry));
-          })
-          .then (200, [] {});
+          });
     // A deliberate click on "Help" chooses it.
-    PointerTest::click (script, pointer, RealPointer::left, 80);
-    script.when ([&] { return editor->boringArea->isHelpShown(); }, [&] { seen.helpChosen = editor->boringArea->isHelpShown(); });
+    const auto helpShown = [&] { return editor->boringArea->isHelpShown(); };
+    PointerTest::clickEntry (script, pointer, helpEntry, helpShown)
+          .when (helpShown, [&] { seen.helpChosen = helpShown(); });
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (seen.menuOpen) << "the menu stays open after the release";
@@ -184,14 +180,11 @@ TEST_F (PresetMenuGesture, ASlowRightClickOnAUserPresetOpensItsMenuAndOverwrites
               seen.menuOpen = openMenuWindow() != nullptr;
               seen.state = stateOf (processor);
               seen.file = fileText();
-
-              if (auto* menu = openMenuWindow())
-                  pointer.moveTo (entryCentre (*menu, 0));
-          })
-          .then (200, [] {});
+          });
     // A deliberate click on "Update To Current" writes the current state.
-    PointerTest::click (script, pointer, RealPointer::left, 80);
-    script.when ([&] { return fileText() != file; }, [&] { seen.updated = fileText() != file; });
+    const auto updated = [&] { return fileText() != file; };
+    PointerTest::clickEntry (script, pointer, 0, updated)
+          .when (updated, [&] { seen.updated = updated(); });
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (seen.menuOpen) << "the menu stays open after the release";

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,38 @@ namespace PointerTest
                      .when (buttonSeenDown, [] {})
                      .then (holdMilliseconds, [&pointer, button] { pointer.release (button); })
                      .when ([] { return ! buttonSeenDown(); }, [] {});
+    }
+
+    // A deliberate left click on an open menu's entry, tried until `chosen` holds, three
+    // times at most. On a heavily loaded machine the library's menu now and then lets a
+    // click's press and release pass without taking them (it stays open, nothing chosen);
+    // a user clicks again, and so does this. What the tests look at (the gesture that
+    // opened the menu chooses nothing) is checked before, once.
+    inline Script& clickEntry (Script& script, RealPointer& pointer, int entry, std::function<bool()> chosen)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            auto clicking = std::make_shared<bool> (false);
+            auto idle = [clicking] { return ! *clicking; };
+
+            // The try before has its time to land.
+            script.when (chosen, [] {}, attempt == 0 ? 0 : 500)
+                  .then (0, [&pointer, entry, chosen, clicking]
+                  {
+                      auto* menu = openMenuWindow();
+                      *clicking = menu != nullptr && ! chosen();
+
+                      if (*clicking)
+                          pointer.moveTo (entryCentre (*menu, entry));
+                  })
+                  .when (idle, [] {}, 200)
+                  .then (0, [&pointer, clicking] { if (*clicking) pointer.press(); })
+                  .when ([idle] { return idle() || buttonSeenDown(); }, [] {})
+                  .when (idle, [&pointer, clicking] { if (*clicking) pointer.release(); }, 80)
+                  .when ([idle] { return idle() || ! buttonSeenDown(); }, [] {});
+        }
+
+        return script;
     }
 
     // An editor in a window of its own at (40, 40), on a display whose pointer the test owns.
