@@ -2,11 +2,11 @@
 
 #include "dsp/CubicInterpolator.h"
 #include "dsp/Lanes.h"
+#include "dsp/StoreMemory.h"
 #include "dsp/grain/HannWindow.h"
 
 #include <limits>
 #include <type_traits>
-#include <vector>
 
 namespace Grain
 {
@@ -28,7 +28,7 @@ namespace Grain
         };
 
         // A NaN phase matches none.
-        std::vector<Entry> entries = std::vector<Entry> (size, Entry { std::numeric_limits<float>::quiet_NaN(), 0.0f });
+        StoreArray<Entry> entries { size, Entry { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
     };
 
     struct GranuleRun

@@ -7,7 +7,7 @@ namespace Grain
     void IncrementalSource::append (unsigned n, const float* input) noexcept
     {
         const unsigned k = std::min (n, size() - writeIndex);
-        std::copy (input, input + k, samples.begin() + writeIndex);
+        std::copy (input, input + k, samples.data() + writeIndex);
         writeIndex += k;
 
         // Round again from the start as often as needed: at a few hertz the store can be
@@ -15,7 +15,7 @@ namespace Grain
         for (unsigned done = k; done < n;)
         {
             const unsigned m = std::min (n - done, size());
-            std::copy (input + done, input + done + m, samples.begin());
+            std::copy (input + done, input + done + m, samples.data());
             writeIndex = m;
             done += m;
         }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dsp/StoreMemory.h"
 #include "dsp/grain/Source.h"
-
-#include <vector>
 
 namespace Grain
 {
@@ -11,9 +10,9 @@ namespace Grain
     class IncrementalSource final : public Source
     {
     public:
-        // Every sample is written here, where the cart is made, so that no page of the
-        // store is touched for the first time on the audio thread.
-        explicit IncrementalSource (unsigned n) : samples (n, 0.0f) {}
+        // Every page of the store is in memory from here, where the cart is made, so
+        // that none is touched for the first time on the audio thread.
+        explicit IncrementalSource (unsigned n) : samples (n) {}
 
         const float* getData() const noexcept override { return samples.data(); }
         unsigned size() const noexcept override { return static_cast<unsigned> (samples.size()); }
@@ -25,7 +24,7 @@ namespace Grain
         double advance (double delta) noexcept;
 
     private:
-        std::vector<float> samples;
+        StoreArray<float> samples;
         double readPosition = 0.0;
         unsigned writeIndex = 0;
     };

@@ -1,8 +1,10 @@
 // The granular pitch shifter as a whole: gain of the overlapping grains, the
-// octave shift, silence and the randomness of orbiting grains.
+// octave shift, silence, the randomness of orbiting grains and a start from reused
+// memory.
 
 #include "carts/PitchCart.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/StoreMemory.h"
 #include "dsp/grain/Synth.h"
 #include "CartProbe.h"
 #include "CartTestSupport.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -271,4 +274,29 @@ TEST (PitchCart, GrainLengthGlidesOverTenMilliseconds)
 
         ASSERT_NEAR (out[d], sum, 2.0e-4) << "sample " << d;
     }
+}
+
+TEST (PitchCart, MadeInMemoryAnEarlierCartFilledItPlaysAsAFreshOne)
+{
+    // The first cart writes its whole store and window memory with nine seconds of loud
+    // noise, then gives them back; the next one made takes them again. Its first grains
+    // read around the store's end, which a fresh cart holds as silence.
+    const CartProbe::FixedDeviceSeed seed;
+    const Macros macros { 0.5f, 0.2f, 0.3f };
+    const auto in = noise (48000 * 9, 17);
+    const std::vector<float> head (in.begin(), in.begin() + 48000);
+    StoreMemory::releaseIdle();
+
+    std::vector<float> fresh;
+    {
+        auto cart = makePrepared<PitchCart> (48000.0f, macros);
+        fresh = run (*cart, in);
+    }
+
+    const auto taken = StoreMemory::counts().takenFromSystem;
+    auto again = makePrepared<PitchCart> (48000.0f, macros);
+    EXPECT_EQ (StoreMemory::counts().takenFromSystem, taken);
+
+    const auto out = run (*again, head);
+    EXPECT_EQ (std::memcmp (out.data(), fresh.data(), out.size() * sizeof (float)), 0);
 }

@@ -3,6 +3,8 @@
 // counts the global allocations and frees of each thread (AllocationCounter.h
 // replaces operator new and delete for the whole program).
 
+#include "carts/PitchCart.h"
+#include "dsp/StoreMemory.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineDriver.h"
 
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace EngineDriver;
 
@@ -56,6 +60,36 @@ namespace
                 return false;
 
         return true;
+    }
+
+    // The page faults of this thread while it plays nine seconds at 48 kHz (every store
+    // fills and wraps) with the Pitch cart in all three slots.
+    long pageFaultsPlayingPitchInEverySlot()
+    {
+        WobblecrankAudioProcessor processor;
+        constexpr double rate = 48000.0;
+        const auto pitch = allKinds (processor)[11];
+        EXPECT_EQ (pitch, 0xa9a35402303612f2ull);
+
+        processor.prepareToPlay (rate, 512);
+
+        for (int slot = 0; slot < 3; ++slot)
+            *processor.selectParam (slot) = choiceFor (processor, slot, pitch);
+
+        Host host (rate, 4);
+        long faults = 0;
+
+        for (int block = 0; block < (int) (9.0 * rate / 512); ++block)
+        {
+            host.fill (512, Signal::loudNoise);
+            rusage before {}, after {};
+            getrusage (RUSAGE_THREAD, &before);
+            host.process (processor);
+            getrusage (RUSAGE_THREAD, &after);
+            faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+        }
+
+        return faults;
     }
 }
 
@@ -231,36 +265,99 @@ TEST (RealTime, AutomationOnTheAudioThreadLeavesTheCartsToTheWorker)
     EXPECT_EQ (wrongPreparation.load(), 0);
 }
 
-// The Pitch cart's eight-second stores are written through when the cart is made,
-// so the audio thread never stops on a page touched for the first time.
+// The Pitch cart's eight-second stores are in memory when the cart is made, so the
+// audio thread never stops on a page touched for the first time.
 TEST (RealTime, PitchCartStoresAreInMemoryBeforeTheyPlay)
 {
-    WobblecrankAudioProcessor processor;
-    constexpr double rate = 48000.0;
-    const auto pitch = allKinds (processor)[11];
-    ASSERT_EQ (pitch, 0xa9a35402303612f2ull);
+    StoreMemory::releaseIdle();
 
-    processor.prepareToPlay (rate, 512);
+    // A few stray faults pass (a sanitizer's shadow memory takes some). Untouched, the six
+    // stores of 1.5 MB would be over two thousand pages, or six huge pages where the
+    // system maps those: the store memory's own test checks every page exactly.
+    EXPECT_LT (pageFaultsPlayingPitchInEverySlot(), 32);
+}
 
-    for (int slot = 0; slot < 3; ++slot)
-        *processor.selectParam (slot) = choiceFor (processor, slot, pitch);
+// The same with stores that earlier carts gave back.
+TEST (RealTime, PitchCartStoresTakenAgainAreInMemoryToo)
+{
+    StoreMemory::releaseIdle();
 
-    Host host (rate, 4);
-    long faults = 0;
-
-    // Nine seconds: every store fills and wraps.
-    for (int block = 0; block < (int) (9.0 * rate / 512); ++block)
     {
-        host.fill (512, Signal::loudNoise);
-        rusage before {}, after {};
-        getrusage (RUSAGE_THREAD, &before);
-        host.process (processor);
-        getrusage (RUSAGE_THREAD, &after);
-        faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+        std::vector<std::unique_ptr<PitchCart>> earlier (6);
+
+        for (auto& cart : earlier)
+        {
+            cart = std::make_unique<PitchCart>();
+            cart->prepare (48000.0f, 16);
+        }
     }
 
-    // Three slots of two stores of 1.5 MB would be over two thousand pages.
-    EXPECT_LT (faults, 32);
+    const auto taken = StoreMemory::counts().takenFromSystem;
+    EXPECT_LT (pageFaultsPlayingPitchInEverySlot(), 32);
+    EXPECT_EQ (StoreMemory::counts().takenFromSystem, taken);
+}
+
+// Leaving the Pitch cart by automation at 192 kHz: the worker frees the pair, and its
+// stores wait for the next Pitch cart instead of going back to the system (whose
+// unmapping would interrupt the audio thread's core). Coming back takes them again.
+TEST (RealTime, LeavingThePitchCartHandsNoMemoryBackToTheSystem)
+{
+    constexpr double rate = 192000.0;
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (rate, 16);
+    StoreMemory::releaseIdle();
+    const auto start = StoreMemory::counts();
+
+    std::atomic<int> wanted { choiceFor (processor, 1, 0) };
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        Host host (rate, 6);
+        auto* select = processor.selectParam (1);
+
+        while (! done.load())
+        {
+            if (const int choice = wanted.load(); choice != select->getIndex())
+                select->setValueNotifyingHost (select->convertTo0to1 ((float) choice));
+
+            host.run (processor, 16, Signal::loudNoise);
+            std::this_thread::sleep_for (std::chrono::microseconds (80));
+        }
+    });
+
+    // Waits for what the worker does on its own schedule (giving up only after 20 s).
+    auto waitUntil = [] (auto&& happened)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (! happened() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        return happened();
+    };
+
+    auto play = [&] (CartTypeId id)
+    {
+        wanted = choiceFor (processor, 1, id);
+        return waitUntil ([&] { return processor.getLoadedCartTypeId (1) == id; });
+    };
+
+    ASSERT_TRUE (play (PitchCart::typeId));
+    const auto playing = StoreMemory::counts();
+    EXPECT_EQ (playing.takenFromSystem, start.takenFromSystem + 4);   // two stores, two window memories
+
+    ASSERT_TRUE (play (0));
+    EXPECT_TRUE (waitUntil ([&] { return StoreMemory::counts().idleBlocks == start.idleBlocks + 4; }));
+
+    ASSERT_TRUE (play (PitchCart::typeId));
+    const auto back = StoreMemory::counts();
+    done = true;
+    audio.join();
+
+    EXPECT_EQ (back.givenBackToSystem, start.givenBackToSystem);
+    EXPECT_EQ (back.takenFromSystem, playing.takenFromSystem);
+    EXPECT_EQ (back.idleBlocks, start.idleBlocks);
 }
 
 // Rendering offline there is no deadline: a change on the rendering thread lands at
