@@ -3,15 +3,23 @@
 
 #include "BenchmarkSetup.h"
 
+#include "carts/PitchCart.h"
+#include "carts/TiltCart.h"
 #include "dsp/EllipticalBrickwall.h"
 #include "dsp/Lanes.h"
+#include "dsp/StoreMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -225,6 +233,175 @@ namespace
         }
     }
 
+    // Making the Pitch cart's pair at a rate, as a builder does away from the audio thread.
+    // "fresh memory": memory the process has never had (every pair made is kept to the end
+    // of the run, and nothing idle is left to reuse), as for the first Pitch cart in a
+    // session. "reusing": each pair is freed before the next is made, as when a slot
+    // leaves the Pitch cart and it is chosen again, there or in another instance.
+    constexpr int pitchPairsMade = 20;
+
+    std::array<std::shared_ptr<HardCart>, 2> makePitchPair (double rate)
+    {
+        const auto& make = sharedProcessor().getCartFactory().at (PitchCart::typeId);
+        std::array<std::shared_ptr<HardCart>, 2> pair;
+
+        for (auto& cart : pair)
+        {
+            cart = make();
+            cart->prepare (static_cast<float> (rate), subBlockSize);
+        }
+
+        return pair;
+    }
+
+    void pitchPairMaking (benchmark::State& state, double rate, bool fresh)
+    {
+        std::vector<std::array<std::shared_ptr<HardCart>, 2>> kept;
+        std::vector<double> times;
+
+        if (fresh)
+            StoreMemory::releaseIdle();
+        else
+            makePitchPair (rate);
+
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            auto pair = makePitchPair (rate);
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            times.push_back (seconds);
+
+            if (fresh)
+                kept.push_back (std::move (pair));
+        }
+
+        std::sort (times.begin(), times.end());
+        state.counters["median ms"] = times[times.size() / 2] * 1000.0;
+        state.counters["longest ms"] = times.back() * 1000.0;
+        state.counters["made"] = 1.0;
+    }
+
+    // The audio thread's blocks after leaving a cart (the Pitch cart, whose stores are
+    // large) at 192 kHz in host blocks of 16 samples (0.083 ms each). A thread of its own
+    // plays them in real time; this one, the message thread, chooses the cart for slot 2
+    // and, once it has played for a while, the empty cart. The pair left behind is freed
+    // as in the plug-in, by the next builder: the shared worker. Each iteration times the
+    // 400 blocks after the block that swapped the empty cart in.
+    constexpr double leavingRate = 192000.0;
+    constexpr int leavingBlockSize = 16;
+    constexpr int blocksAfterLeaving = 400;
+    constexpr int leavesMeasured = 30;
+
+    void leavingCart (benchmark::State& state, CartTypeId id)
+    {
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        processor->prepareToPlay (leavingRate, leavingBlockSize);
+        auto& select = *processor->selectParam (1);
+        const int kind = choiceForKind (*processor, 1, id), empty = choiceForKind (*processor, 1, 0);
+
+        std::atomic<bool> stop { false }, armed { false }, captured { false }, realTime { false };
+        std::atomic<CartTypeId> loaded { 0 };
+        std::vector<double> capture ((size_t) blocksAfterLeaving);
+
+        std::thread audio ([&]
+        {
+            // At a real-time priority, as hosts run their audio threads, where the system
+            // allows it: other jobs on the machine then cannot hold the thread up.
+            sched_param priority {};
+            priority.sched_priority = 10;
+            realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
+
+            const auto signal = noise (48000, 9);
+            juce::AudioBuffer<float> buffer (2, leavingBlockSize);
+            juce::MidiBuffer midi;
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                std::chrono::duration<double> (leavingBlockSize / leavingRate));
+            auto next = std::chrono::steady_clock::now();
+            size_t position = 0;
+            int capturing = -1;
+            CartTypeId before = 0;
+
+            while (! stop.load (std::memory_order_relaxed))
+            {
+                position = position + leavingBlockSize > signal.size() ? 0 : position + leavingBlockSize;
+
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, signal.data() + position, leavingBlockSize);
+
+                const auto start = std::chrono::steady_clock::now();
+                processor->processBlock (buffer, midi);
+                const auto end = std::chrono::steady_clock::now();
+                const auto now = processor->getLoadedCartTypeId (1);
+
+                if (capturing >= 0)
+                {
+                    capture[(size_t) capturing++] = std::chrono::duration<double> (end - start).count();
+
+                    if (capturing == blocksAfterLeaving)
+                    {
+                        capturing = -1;
+                        captured.store (true);
+                    }
+                }
+                else if (before == id && now == 0 && armed.exchange (false))
+                {
+                    capturing = 0;
+                }
+
+                before = now;
+                loaded.store (now);
+
+                // In time, as a sound card asks; a late block is followed at once.
+                next = std::max (next + period, end);
+
+                while (std::chrono::steady_clock::now() < next)
+                    ;
+            }
+        });
+
+        auto waitFor = [] (auto&& done)
+        {
+            while (! done())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        };
+
+        std::vector<double> all;
+        double longest = 0.0;
+        int overDeadline = 0;
+
+        for (auto _ : state)
+        {
+            select = kind;
+            waitFor ([&] { return loaded.load() == id; });
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+            captured = false;
+            armed = true;
+            select = empty;
+            waitFor ([&] { return captured.load(); });
+
+            const double switchLongest = *std::max_element (capture.begin(), capture.end());
+            state.SetIterationTime (switchLongest);
+            longest = std::max (longest, switchLongest);
+
+            for (double t : capture)
+                overDeadline += t > leavingBlockSize / leavingRate ? 1 : 0;
+
+            all.insert (all.end(), capture.begin(), capture.end());
+        }
+
+        stop = true;
+        audio.join();
+
+        std::sort (all.begin(), all.end());
+        state.counters["median ms"] = all[all.size() / 2] * 1000.0;
+        state.counters["longest ms"] = longest * 1000.0;
+        state.counters["over deadline"] = overDeadline;
+        state.counters["real-time"] = realTime ? 1.0 : 0.0;
+        state.counters["after leaving"] = 1.0;
+    }
+
     // Prints the usual console lines, then one table of every result.
     class TableReporter : public benchmark::ConsoleReporter
     {
@@ -235,10 +412,29 @@ namespace
 
             for (const auto& run : runs)
             {
-                if (run.counters.count ("change") != 0 && ! run.error_occurred && run.run_type == Run::RT_Iteration)
+                if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                    continue;
+
+                // Manual time: the mean of the timed iterations, in the run's unit.
+                const double meanMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e3;
+
+                if (run.counters.count ("made") != 0)
                 {
-                    // Manual time: the mean of the timed blocks, in the run's unit.
-                    const double meanMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e3;
+                    made.push_back ({ run.benchmark_name(), meanMs, run.counters.at ("median ms").value,
+                                      run.counters.at ("longest ms").value });
+                    continue;
+                }
+
+                if (run.counters.count ("after leaving") != 0)
+                {
+                    afterLeaving.push_back ({ run.benchmark_name(), run.counters.at ("median ms").value,
+                                              run.counters.at ("longest ms").value, run.counters.at ("over deadline").value,
+                                              run.counters.at ("real-time").value != 0.0 });
+                    continue;
+                }
+
+                if (run.counters.count ("change") != 0)
+                {
                     changes.push_back ({ run.benchmark_name(), meanMs, run.counters.at ("median ms").value,
                                          run.counters.at ("longest ms").value });
                     continue;
@@ -246,7 +442,7 @@ namespace
 
                 const auto frames = run.counters.find ("frames");
 
-                if (run.error_occurred || frames == run.counters.end() || run.run_type != Run::RT_Iteration)
+                if (frames == run.counters.end())
                     continue;
 
                 // The adjusted time is per iteration, in the run's time unit.
@@ -264,16 +460,34 @@ namespace
             for (const auto& row : rows)
                 std::printf ("| %s | %.1f | %.3f |\n", row.name.c_str(), row.nsPerFrame, row.percentOfCore);
 
-            if (changes.empty())
-                return;
+            if (! changes.empty())
+            {
+                // 64 samples at 48 kHz are 1.333 ms.
+                std::printf ("\n| block that changes carts (64 samples, 48 kHz) | mean ms | median ms | longest ms | mean, %% of the block's time |\n"
+                             "|---|---:|---:|---:|---:|\n");
 
-            // 64 samples at 48 kHz are 1.333 ms.
-            std::printf ("\n| block that changes carts (64 samples, 48 kHz) | mean ms | median ms | longest ms | mean, %% of the block's time |\n"
-                         "|---|---:|---:|---:|---:|\n");
+                for (const auto& change : changes)
+                    std::printf ("| %s | %.4f | %.4f | %.4f | %.1f |\n", change.name.c_str(), change.meanMs, change.medianMs,
+                                 change.longestMs, change.meanMs / (changeBlockSize * 1.0e3 / sampleRate) * 100.0);
+            }
 
-            for (const auto& change : changes)
-                std::printf ("| %s | %.4f | %.4f | %.4f | %.1f |\n", change.name.c_str(), change.meanMs, change.medianMs,
-                             change.longestMs, change.meanMs / (changeBlockSize * 1.0e3 / sampleRate) * 100.0);
+            if (! made.empty())
+            {
+                std::printf ("\n| making the Pitch cart's pair | mean ms | median ms | longest ms |\n|---|---:|---:|---:|\n");
+
+                for (const auto& row : made)
+                    std::printf ("| %s | %.3f | %.3f | %.3f |\n", row.name.c_str(), row.meanMs, row.medianMs, row.longestMs);
+            }
+
+            if (! afterLeaving.empty())
+            {
+                std::printf ("\n| %d blocks after each of %d switches (16 samples, 192 kHz, 0.083 ms) | median ms | longest ms | over 0.083 ms |\n"
+                             "|---|---:|---:|---:|\n", blocksAfterLeaving, leavesMeasured);
+
+                for (const auto& row : afterLeaving)
+                    std::printf ("| %s%s | %.4f | %.4f | %.0f |\n", row.name.c_str(), row.realTime ? "" : " (normal priority)",
+                                 row.medianMs, row.longestMs, row.overDeadline);
+            }
         }
 
     private:
@@ -291,7 +505,16 @@ namespace
             double meanMs, medianMs, longestMs;
         };
 
-        std::vector<Change> changes;
+        std::vector<Change> changes, made;
+
+        struct AfterLeaving
+        {
+            std::string name;
+            double medianMs, longestMs, overDeadline;
+            bool realTime;
+        };
+
+        std::vector<AfterLeaving> afterLeaving;
     };
 }
 
@@ -340,6 +563,17 @@ int main (int argc, char** argv)
 
     benchmark::RegisterBenchmark ("state load/heavy", stateLoad, heavy)
         ->UseManualTime()->Iterations (changesMeasured)->Unit (benchmark::kMicrosecond);
+
+    for (double rate : { 48000.0, 192000.0 })
+        for (bool fresh : { true, false })
+            benchmark::RegisterBenchmark ((std::string ("pitch pair made/") + (rate > 100000.0 ? "192" : "48") + " kHz, "
+                                           + (fresh ? "fresh memory" : "reusing")).c_str(), pitchPairMaking, rate, fresh)
+                ->UseManualTime()->Iterations (pitchPairsMade)->Unit (benchmark::kMillisecond);
+
+    // The Tilt cart, whose memory is small, for comparison: what the machine does anyway.
+    for (CartTypeId id : { PitchCart::typeId, TiltCart::typeId })
+        benchmark::RegisterBenchmark (("blocks after leaving/" + cartName (processor, id) + ", 192 kHz, block 16").c_str(), leavingCart, id)
+            ->UseManualTime()->Iterations (leavesMeasured)->Unit (benchmark::kMicrosecond);
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
