@@ -9,86 +9,97 @@
 
 #if defined(__linux__)
  #include <sys/mman.h>
- #include <unistd.h>
 #endif
 
 namespace StoreMemory
 {
     namespace
     {
-        constexpr std::size_t page = 4096;
         constexpr std::size_t hugePage = std::size_t { 2 } << 20;
 
-        // From here a block is whole huge pages: at most a third of it goes unused.
+        // From here a block is whole huge pages of its own, at most a third of them unused.
+        // Below, it is a piece of a huge page cut into pieces of one length, a power of two.
         constexpr std::size_t large = std::size_t { 1 } << 20;
-
-        std::size_t roundUp (std::size_t n, std::size_t unit) noexcept
-        {
-            return (n + unit - 1) / unit * unit;
-        }
 
         std::size_t lengthFor (std::size_t bytes) noexcept
         {
-            return roundUp (bytes, bytes >= large ? hugePage : page);
+            if (bytes >= large)
+                return (bytes + hugePage - 1) / hugePage * hugePage;
+
+            std::size_t piece = smallest;
+
+            while (piece < bytes)
+                piece *= 2;
+
+            return piece;
+        }
+
+        bool isPiece (std::size_t length) noexcept { return length < large; }
+
+        char* pageOf (void* piece) noexcept
+        {
+            return reinterpret_cast<char*> (reinterpret_cast<std::uintptr_t> (piece) & ~(std::uintptr_t) (hugePage - 1));
         }
 
 #if defined(__linux__)
-        // Fresh from the system, which zeroes it. Zeroing it again here faults every page
-        // in; with transparent huge pages one fault serves 512 of them. The writes come
-        // from this process, not a request to the kernel to fill the pages: a virtual
-        // machine that keeps page tables of its own fills them only on such an access,
-        // and so does a sanitizer for its shadow of the block.
-        void* map (std::size_t length)
+        // Whole huge pages, fresh from the system, which zeroes them. Zeroing them again
+        // here faults every page in: one fault per huge page where the system maps those,
+        // else one per 4 KiB. The writes come from this process, not a request to the
+        // kernel to fill the pages: a virtual machine that keeps page tables of its own
+        // fills them only on such an access, and so does a sanitizer for its shadow.
+        char* map (std::size_t length)
         {
-            const bool huge = length % hugePage == 0;
-            const std::size_t mapped = length + (huge ? hugePage : 0);
+            const std::size_t mapped = length + hugePage;
             auto* base = static_cast<char*> (mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
 
             if (base == MAP_FAILED)
                 throw std::bad_alloc();
 
-            char* start = base;
+            // Untouched, so trimming the ends to whole huge pages unmaps no page.
+            auto* start = pageOf (base + hugePage - 1);
 
-            if (huge)
-            {
-                // Untouched, so trimming the ends to whole huge pages unmaps no page.
-                start = reinterpret_cast<char*> (roundUp (reinterpret_cast<std::uintptr_t> (base), hugePage));
+            if (start != base)
+                munmap (base, (std::size_t) (start - base));
 
-                if (start != base)
-                    munmap (base, (std::size_t) (start - base));
-
-                if (const auto tail = (std::size_t) (base + mapped - (start + length)); tail > 0)
-                    munmap (start + length, tail);
-
-                madvise (start, length, MADV_HUGEPAGE);
-            }
-
+            munmap (start + length, (std::size_t) (base + mapped - (start + length)));
+            madvise (start, length, MADV_HUGEPAGE);
             std::memset (start, 0, length);
             return start;
         }
 
+        // Pieces too: a range inside a huge page is unmapped on its own.
         void unmap (void* start, std::size_t length) noexcept
         {
             munmap (start, length);
         }
 #else
-        void* map (std::size_t length)
+        char* map (std::size_t length)
         {
-            void* start = ::operator new (length, std::align_val_t { hugePage });
+            auto* start = static_cast<char*> (::operator new (length, std::align_val_t { hugePage }));
             std::memset (start, 0, length);
             return start;
         }
 
-        void unmap (void* start, std::size_t) noexcept
+        // Only whole mappings go back here: a piece alone is left until the process ends.
+        void unmap (void* start, std::size_t length) noexcept
         {
-            ::operator delete (start, std::align_val_t { hugePage });
+            if (! isPiece (length))
+                ::operator delete (start, std::align_val_t { hugePage });
         }
 #endif
 
         struct Idle
         {
-            void* start;
-            std::size_t length;
+            char* start = nullptr;
+            std::size_t length = 0;
+        };
+
+        // A huge page cut into pieces of one length, some of them handed out.
+        struct Cut
+        {
+            char* start;
+            std::size_t piece;
+            std::size_t handedOut;
         };
 
         // Set once the shelf is destroyed at exit: blocks given back later go to the system.
@@ -98,10 +109,9 @@ namespace StoreMemory
         {
             std::mutex lock;
             std::vector<Idle> idle;   // the longest idle first
+            std::vector<Cut> cuts;
+            std::size_t blocksAndPieces = 0;   // idle or handed out: idle's capacity covers them all
             Counts counts;
-
-            // Never grown under the lock, or where a block is given back.
-            Shelf() { idle.reserve (idleLimit / smallest); }
 
             ~Shelf()
             {
@@ -110,12 +120,83 @@ namespace StoreMemory
                 for (const auto& block : idle)
                     unmap (block.start, block.length);
             }
+
+            Cut& cutOf (void* piece)
+            {
+                const auto* page = pageOf (piece);
+                return *std::find_if (cuts.begin(), cuts.end(), [page] (const Cut& c) { return c.start == page; });
+            }
+
+            void shelve (char* start, std::size_t length)
+            {
+                idle.push_back ({ start, length });
+                counts.idleBytes += length;
+                counts.idleBlocks = idle.size();
+            }
+
+            // With the lock held: takes the longest idle memory that can go back to the system
+            // (a block, or a page whose pieces are all idle) off the shelf. None when every
+            // idle piece shares its page with a piece in use.
+            Idle evictOne()
+            {
+                for (auto entry = idle.begin(); entry != idle.end(); ++entry)
+                {
+                    if (! isPiece (entry->length))
+                    {
+                        const Idle block = *entry;
+                        idle.erase (entry);
+                        counts.idleBytes -= block.length;
+                        --blocksAndPieces;
+                        return noteGoing (block);
+                    }
+
+                    const auto cut = std::find_if (cuts.begin(), cuts.end(), [page = pageOf (entry->start)] (const Cut& c) { return c.start == page; });
+
+                    if (cut->handedOut == 0)
+                    {
+                        const Idle page { cut->start, hugePage };
+                        idle.erase (std::remove_if (idle.begin(), idle.end(), [&] (const Idle& b) { return pageOf (b.start) == page.start; }), idle.end());
+                        counts.idleBytes -= hugePage;
+                        blocksAndPieces -= hugePage / cut->piece;
+                        cuts.erase (cut);
+                        return noteGoing (page);
+                    }
+                }
+
+                return {};
+            }
+
+            Idle noteGoing (Idle going)
+            {
+                counts.idleBlocks = idle.size();
+                ++counts.givenBackToSystem;
+                return going;
+            }
         };
 
         Shelf& shelf()
         {
             static Shelf instance;
             return instance;
+        }
+
+        // Hands back to the system, one at a time and outside the lock, what the shelf
+        // holds beyond the limit (or everything it can).
+        void evict (Shelf& s, std::size_t limit)
+        {
+            for (;;)
+            {
+                Idle going;
+
+                {
+                    const std::lock_guard<std::mutex> hold (s.lock);
+
+                    if (s.counts.idleBytes <= limit || (going = s.evictOne()).start == nullptr)
+                        return;
+                }
+
+                unmap (going.start, going.length);
+            }
         }
     }
 
@@ -134,9 +215,17 @@ namespace StoreMemory
 
         length = lengthFor (bytes);
 
-        if (! shelfGone)
+        if (shelfGone)
         {
-            auto& s = shelf();
+            start = map (length);
+            return;
+        }
+
+        auto& s = shelf();
+        const std::size_t mapped = isPiece (length) ? hugePage : length;
+        const std::size_t added = mapped / length;
+
+        {
             const std::lock_guard<std::mutex> hold (s.lock);
 
             // The one given back last is the likeliest to be in the caches still.
@@ -148,13 +237,48 @@ namespace StoreMemory
                 s.idle.erase (std::next (found).base());
                 s.counts.idleBytes -= length;
                 s.counts.idleBlocks = s.idle.size();
+                s.counts.inUseBytes += length;
+
+                if (isPiece (length))
+                    ++s.cutOf (start).handedOut;
+
                 return;
             }
 
             ++s.counts.takenFromSystem;
         }
 
-        start = map (length);
+        auto* memory = map (mapped);
+
+        {
+            const std::lock_guard<std::mutex> hold (s.lock);
+
+            // Room for what this adds, so that giving back never allocates.
+            try
+            {
+                s.idle.reserve (s.blocksAndPieces + added);
+                s.cuts.reserve (s.cuts.size() + 1);
+            }
+            catch (...)
+            {
+                unmap (memory, mapped);
+                throw;
+            }
+
+            s.blocksAndPieces += added;
+            s.counts.inUseBytes += length;
+
+            if (isPiece (length))
+            {
+                s.cuts.push_back ({ memory, length, 1 });
+
+                for (std::size_t offset = length; offset < hugePage; offset += length)
+                    s.shelve (memory + offset, length);
+            }
+        }
+
+        start = memory;
+        evict (s, idleLimit);
     }
 
     Block::~Block()
@@ -180,6 +304,8 @@ namespace StoreMemory
         {
             {
                 const std::lock_guard<std::mutex> hold (s.lock);
+                s.counts.inUseBytes -= length;
+                --s.blocksAndPieces;
                 ++s.counts.givenBackToSystem;
             }
 
@@ -190,31 +316,16 @@ namespace StoreMemory
         // Zeroed before it is shelved, so that taking it again costs nothing.
         std::memset (start, 0, length);
 
-        // Room is made by handing the longest idle back, one at a time, outside the lock.
-        for (;;)
         {
-            Idle evicted {};
+            const std::lock_guard<std::mutex> hold (s.lock);
+            s.counts.inUseBytes -= length;
+            s.shelve (static_cast<char*> (start), length);
 
-            {
-                const std::lock_guard<std::mutex> hold (s.lock);
-
-                if (s.counts.idleBytes + length <= idleLimit)
-                {
-                    s.idle.push_back ({ start, length });
-                    s.counts.idleBytes += length;
-                    s.counts.idleBlocks = s.idle.size();
-                    return;
-                }
-
-                evicted = s.idle.front();
-                s.idle.erase (s.idle.begin());
-                s.counts.idleBytes -= evicted.length;
-                s.counts.idleBlocks = s.idle.size();
-                ++s.counts.givenBackToSystem;
-            }
-
-            unmap (evicted.start, evicted.length);
+            if (isPiece (length))
+                --s.cutOf (start).handedOut;
         }
+
+        evict (s, idleLimit);
     }
 
     Counts counts()
@@ -226,26 +337,6 @@ namespace StoreMemory
 
     void releaseIdle()
     {
-        auto& s = shelf();
-
-        for (;;)
-        {
-            Idle released {};
-
-            {
-                const std::lock_guard<std::mutex> hold (s.lock);
-
-                if (s.idle.empty())
-                    return;
-
-                released = s.idle.back();
-                s.idle.pop_back();
-                s.counts.idleBytes -= released.length;
-                s.counts.idleBlocks = s.idle.size();
-                ++s.counts.givenBackToSystem;
-            }
-
-            unmap (released.start, released.length);
-        }
+        evict (shelf(), 0);
     }
 }

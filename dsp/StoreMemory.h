@@ -8,11 +8,14 @@
 
 // Zeroed memory for the large stores that carts make away from the audio thread and
 // write on it. Every page of a block is in memory when it is handed out, so the audio
-// thread never takes a page fault in it; blocks of 1 MiB and more are whole 2 MiB pages,
-// which the system can map with one fault each. A block given back stays here, zeroed
-// again, for the next cart that asks for its size, up to idleLimit bytes: leaving a cart
-// then hands nothing back to the system (whose unmapping interrupts every core this
-// process runs on, the audio thread's included), and taking it again costs no fault.
+// thread never takes a page fault in it. The memory is in 2 MiB pages, which the system
+// can map with one fault each: a block of 1 MiB or more has whole pages of its own, a
+// smaller one is a piece of a page cut into pieces of one size. A block given back stays
+// here, zeroed again, for the next cart that asks for its size: leaving a cart then
+// hands nothing back to the system (whose unmapping interrupts every core this process
+// runs on, the audio thread's included), and taking it again costs no fault. What waits
+// here stays within idleLimit bytes, but for the idle pieces of pages whose other pieces
+// are in use (at most 1.5 MiB a page).
 //
 // Any thread but the audio thread may take and give back blocks at the same time.
 namespace StoreMemory
@@ -54,13 +57,13 @@ namespace StoreMemory
 
     struct Counts
     {
-        std::size_t idleBytes = 0, idleBlocks = 0;
-        unsigned long long takenFromSystem = 0, givenBackToSystem = 0;   // blocks, since start
+        std::size_t idleBytes = 0, idleBlocks = 0, inUseBytes = 0;
+        unsigned long long takenFromSystem = 0, givenBackToSystem = 0;   // mappings, since start
     };
 
     Counts counts();
 
-    // Hands every idle block back to the system.
+    // Hands every idle block back to the system (all but pieces of pages still in use).
     void releaseIdle();
 }
 

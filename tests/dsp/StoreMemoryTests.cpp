@@ -79,25 +79,61 @@ TEST (StoreMemory, ABlockGivenBackIsTakenAgainWithoutTheSystem)
     const auto start = StoreMemory::counts();
 
     {
-        StoreMemory::Block a (1536000), b (524288);
+        // A store at 48 kHz has whole huge pages; a window memory is a quarter of one.
+        StoreMemory::Block store (1536000), window (524288);
+        const auto inUse = StoreMemory::counts();
+        EXPECT_EQ (inUse.takenFromSystem, start.takenFromSystem + 2);
+        EXPECT_EQ (inUse.inUseBytes, 2 * MiB + 524288);
+        EXPECT_EQ (inUse.idleBytes, 3 * 524288u);
     }
 
     const auto idle = StoreMemory::counts();
-    EXPECT_EQ (idle.takenFromSystem, start.takenFromSystem + 2);
     EXPECT_EQ (idle.givenBackToSystem, start.givenBackToSystem);
-    EXPECT_EQ (idle.idleBlocks, 2u);
-    EXPECT_EQ (idle.idleBytes, 2 * MiB + 524288);
+    EXPECT_EQ (idle.inUseBytes, 0u);
+    EXPECT_EQ (idle.idleBytes, 4 * MiB);
+    EXPECT_EQ (idle.idleBlocks, 5u);
 
     {
-        // A size that rounds to the same pages takes the same block.
-        StoreMemory::Block a (1411200), b (524288 - 100);
-        EXPECT_EQ (StoreMemory::counts().idleBlocks, 0u);
+        // Sizes that round to the same pages and pieces take them again.
+        StoreMemory::Block store (1411200), window (524288 - 100), another (300000);
+        EXPECT_EQ (StoreMemory::counts().idleBytes, 2 * 524288u);
     }
 
     const auto end = StoreMemory::counts();
     EXPECT_EQ (end.takenFromSystem, idle.takenFromSystem);
     EXPECT_EQ (end.givenBackToSystem, idle.givenBackToSystem);
     EXPECT_EQ (end.idleBytes, idle.idleBytes);
+}
+
+TEST (StoreMemory, APageOfPiecesGoesBackOnlyWhenNoneIsInUse)
+{
+    StoreMemory::releaseIdle();
+    const auto start = StoreMemory::counts();
+    auto pageOf = [] (const StoreMemory::Block& b) { return reinterpret_cast<std::uintptr_t> (b.data()) / (2 * MiB); };
+
+    std::vector<StoreMemory::Block> pieces;
+
+    for (int i = 0; i < 5; ++i)
+        pieces.emplace_back (524288);
+
+    // Four share a page, the fifth starts another.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ (pageOf (pieces[(size_t) i]), pageOf (pieces[0]));
+
+    EXPECT_NE (pageOf (pieces[4]), pageOf (pieces[0]));
+    EXPECT_EQ (StoreMemory::counts().takenFromSystem, start.takenFromSystem + 2);
+
+    // One piece of each page in use: neither page can go.
+    pieces.erase (pieces.begin() + 1, pieces.begin() + 4);
+    StoreMemory::releaseIdle();
+    EXPECT_EQ (StoreMemory::counts().givenBackToSystem, start.givenBackToSystem);
+    EXPECT_EQ (StoreMemory::counts().idleBytes, 6 * 524288u);
+
+    pieces.clear();
+    StoreMemory::releaseIdle();
+    EXPECT_EQ (StoreMemory::counts().givenBackToSystem, start.givenBackToSystem + 2);
+    EXPECT_EQ (StoreMemory::counts().idleBytes, 0u);
+    EXPECT_EQ (StoreMemory::counts().idleBlocks, 0u);
 }
 
 TEST (StoreMemory, NoMoreThanTheLimitWaitsIdle)

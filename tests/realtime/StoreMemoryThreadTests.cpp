@@ -1,6 +1,6 @@
 // The carts' store memory taken and given back by several threads at once, as builders
 // of several instances do (run under ThreadSanitizer in CI): every block handed out is
-// zeroed and belongs to one taker only, and no more than the limit waits idle.
+// zeroed and belongs to one taker only, and what waits idle stays bounded.
 
 #include "dsp/StoreMemory.h"
 
@@ -31,8 +31,12 @@ namespace
 
 TEST (Threads, StoreMemoryServesSeveralThreadsAtOnce)
 {
-    constexpr int threads = 6, rounds = 120;
+    constexpr int threads = 6, rounds = 120, mostHeld = 3;
     const std::size_t sizes[] { StoreMemory::smallest, 524288, 1536000, 3072000, 6144000 };
+
+    // Beyond the limit only the idle pieces of pages that a piece in use holds, each
+    // less than a page.
+    constexpr std::size_t idleBound = StoreMemory::idleLimit + threads * mostHeld * ((std::size_t { 2 } << 20) - StoreMemory::smallest);
 
     std::atomic<int> ready { 0 };
     std::atomic<long> notZeroed { 0 }, overwritten { 0 }, overLimit { 0 };
@@ -54,7 +58,7 @@ TEST (Threads, StoreMemoryServesSeveralThreadsAtOnce)
 
             for (int round = 0; round < rounds; ++round)
             {
-                if (held.size() < 3 && rng() % 3 != 0)
+                if (held.size() < (size_t) mostHeld && rng() % 3 != 0)
                 {
                     held.emplace_back (sizes[rng() % std::size (sizes)]);
                     forEachProbe (held.back(), [&] (std::uint32_t& word)
@@ -73,7 +77,7 @@ TEST (Threads, StoreMemoryServesSeveralThreadsAtOnce)
                 if (round % 40 == 39 && t == 0)
                     StoreMemory::releaseIdle();
 
-                overLimit += StoreMemory::counts().idleBytes > StoreMemory::idleLimit ? 1 : 0;
+                overLimit += StoreMemory::counts().idleBytes > idleBound ? 1 : 0;
             }
         });
     }
@@ -85,4 +89,5 @@ TEST (Threads, StoreMemoryServesSeveralThreadsAtOnce)
     EXPECT_EQ (overwritten.load(), 0);
     EXPECT_EQ (overLimit.load(), 0);
     EXPECT_LE (StoreMemory::counts().idleBytes, StoreMemory::idleLimit);
+    EXPECT_EQ (StoreMemory::counts().inUseBytes, 0u);
 }
