@@ -121,10 +121,10 @@ namespace StoreMemory
                     unmap (block.start, block.length);
             }
 
-            Cut& cutOf (void* piece)
+            std::vector<Cut>::iterator cutOf (void* piece)
             {
                 const auto* page = pageOf (piece);
-                return *std::find_if (cuts.begin(), cuts.end(), [page] (const Cut& c) { return c.start == page; });
+                return std::find_if (cuts.begin(), cuts.end(), [page] (const Cut& c) { return c.start == page; });
             }
 
             void shelve (char* start, std::size_t length)
@@ -150,7 +150,7 @@ namespace StoreMemory
                         return noteGoing (block);
                     }
 
-                    const auto cut = std::find_if (cuts.begin(), cuts.end(), [page = pageOf (entry->start)] (const Cut& c) { return c.start == page; });
+                    const auto cut = cutOf (entry->start);
 
                     if (cut->handedOut == 0)
                     {
@@ -240,7 +240,7 @@ namespace StoreMemory
                 s.counts.inUseBytes += length;
 
                 if (isPiece (length))
-                    ++s.cutOf (start).handedOut;
+                    ++s.cutOf (start)->handedOut;
 
                 return;
             }
@@ -322,7 +322,7 @@ namespace StoreMemory
             s.shelve (static_cast<char*> (start), length);
 
             if (isPiece (length))
-                --s.cutOf (start).handedOut;
+                --s.cutOf (start)->handedOut;
         }
 
         evict (s, idleLimit);
