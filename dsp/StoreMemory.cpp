@@ -17,7 +17,7 @@ namespace StoreMemory
     {
         constexpr std::size_t hugePage = std::size_t { 2 } << 20;
 
-        // From here a block is whole huge pages of its own, at most a third of them unused.
+        // From here a block is whole huge pages of its own, at most half of them unused.
         // Below, it is a piece of a huge page cut into pieces of one length, a power of two.
         constexpr std::size_t large = std::size_t { 1 } << 20;
 
@@ -34,7 +34,7 @@ namespace StoreMemory
             return piece;
         }
 
-        bool isPiece (std::size_t length) noexcept { return length < large; }
+        bool isPiece (std::size_t length) noexcept { return length < hugePage; }
 
         char* pageOf (void* piece) noexcept
         {
