@@ -11,11 +11,14 @@
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -282,6 +285,38 @@ namespace
         state.counters["made"] = 1.0;
     }
 
+    // What the machine itself asks for memory the process never had: mapping as many
+    // bytes as a Pitch pair holds, in huge pages, and writing every page once. The
+    // "fresh memory" rows above cost this plus the making of the pair.
+    void firstTouch (benchmark::State& state, std::size_t bytes)
+    {
+        constexpr std::size_t page = std::size_t { 2 } << 20;
+        std::vector<std::pair<void*, std::size_t>> kept;
+        std::vector<double> times;
+
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const std::size_t length = bytes + page;
+            void* mapped = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            auto* aligned = reinterpret_cast<char*> ((reinterpret_cast<std::uintptr_t> (mapped) + page - 1) & ~(page - 1));
+            madvise (aligned, bytes, MADV_HUGEPAGE);
+            std::memset (aligned, 0, bytes);
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            times.push_back (seconds);
+            kept.emplace_back (mapped, length);
+        }
+
+        for (const auto& [mapped, length] : kept)
+            munmap (mapped, length);
+
+        std::sort (times.begin(), times.end());
+        state.counters["median ms"] = times[times.size() / 2] * 1000.0;
+        state.counters["longest ms"] = times.back() * 1000.0;
+        state.counters["made"] = 1.0;
+    }
+
     // The audio thread's blocks after leaving a cart (the Pitch cart, whose stores are
     // large) at 192 kHz in host blocks of 16 samples (0.083 ms each). A thread of its own
     // plays them in real time; this one, the message thread, chooses the cart for slot 2
@@ -400,6 +435,103 @@ namespace
         state.counters["over deadline"] = overDeadline;
         state.counters["real-time"] = realTime ? 1.0 : 0.0;
         state.counters["after leaving"] = 1.0;
+    }
+
+    // Eight instances, each on an audio thread of its own playing blocks of 64 at 48 kHz
+    // in real time, whose host automates slot 2 into the Pitch cart at the same block:
+    // the time until the last of them plays it. The changes are made by the shared
+    // worker; then every slot goes back to the empty cart for the next iteration. The
+    // first iteration meets memory the process never had; the later ones reuse it.
+    constexpr int automatedInstances = 8;
+    constexpr int automatedChanges = 12;
+
+    void automatedChangeIntoPitch (benchmark::State& state)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 64;
+        std::vector<std::unique_ptr<WobblecrankAudioProcessor>> instances;
+        StoreMemory::releaseIdle();
+
+        for (int i = 0; i < automatedInstances; ++i)
+        {
+            instances.push_back (std::make_unique<WobblecrankAudioProcessor>());
+            instances.back()->prepareToPlay (rate, blockSize);
+        }
+
+        const int pitch = choiceForKind (*instances[0], 1, PitchCart::typeId), empty = choiceForKind (*instances[0], 1, 0);
+        std::atomic<int> wanted { empty };
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> audio;
+
+        for (auto& instance : instances)
+            audio.emplace_back ([&, processor = instance.get()]
+            {
+                const auto signal = noise (48000, 11);
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                auto& select = *processor->selectParam (1);
+                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                    std::chrono::duration<double> (blockSize / rate));
+                auto next = std::chrono::steady_clock::now();
+                size_t position = 0;
+
+                while (! stop.load())
+                {
+                    // Host automation arrives on the audio thread, before the block.
+                    if (const int choice = wanted.load(); select.getIndex() != choice)
+                        select.setValueNotifyingHost (select.convertTo0to1 ((float) choice));
+
+                    position = position + blockSize > signal.size() ? 0 : position + blockSize;
+
+                    for (int c = 0; c < 2; ++c)
+                        buffer.copyFrom (c, 0, signal.data() + position, blockSize);
+
+                    processor->processBlock (buffer, midi);
+                    next += period;
+                    std::this_thread::sleep_until (next);
+                }
+            });
+
+        auto allPlay = [&] (CartTypeId id)
+        {
+            for (auto& instance : instances)
+                if (instance->getLoadedCartTypeId (1) != id)
+                    return false;
+
+            return true;
+        };
+
+        std::vector<double> times;
+
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            wanted = pitch;
+
+            while (! allPlay (PitchCart::typeId))
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            times.push_back (seconds);
+
+            wanted = empty;
+
+            while (! allPlay (0))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+
+        stop = true;
+
+        for (auto& thread : audio)
+            thread.join();
+
+        state.counters["first ms"] = times.front() * 1000.0;
+        std::sort (times.begin() + 1, times.end());
+        state.counters["median ms"] = times[1 + (times.size() - 1) / 2] * 1000.0;
+        state.counters["longest ms"] = times.back() * 1000.0;
     }
 
     // Prints the usual console lines, then one table of every result.
@@ -569,6 +701,15 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark ((std::string ("pitch pair made/") + (rate > 100000.0 ? "192" : "48") + " kHz, "
                                            + (fresh ? "fresh memory" : "reusing")).c_str(), pitchPairMaking, rate, fresh)
                 ->UseManualTime()->Iterations (pitchPairsMade)->Unit (benchmark::kMillisecond);
+
+    // A pair's memory: two stores and two window memories, in whole pages.
+    for (auto [name, mebibytes] : { std::pair { "first touch of fresh memory/5 MiB (a pair at 48 kHz)", 5 },
+                                    std::pair { "first touch of fresh memory/14 MiB (a pair at 192 kHz)", 14 } })
+        benchmark::RegisterBenchmark (name, firstTouch, (std::size_t) mebibytes << 20)
+            ->UseManualTime()->Iterations (pitchPairsMade)->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark ("automated change into Pitch/8 instances, 48 kHz", automatedChangeIntoPitch)
+        ->UseManualTime()->Iterations (automatedChanges)->Unit (benchmark::kMillisecond);
 
     // The Tilt cart, whose memory is small, for comparison: what the machine does anyway.
     for (CartTypeId id : { PitchCart::typeId, TiltCart::typeId })

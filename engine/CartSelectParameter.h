@@ -11,9 +11,9 @@
 class CartSelectParameter final : public juce::AudioParameterChoice
 {
 public:
-    CartSelectParameter (const juce::ParameterID& id, const juce::String& name,
-                         const juce::StringArray& choices, std::function<void()> onValueSet)
-        : juce::AudioParameterChoice (id, name, choices, 0), valueSet (std::move (onValueSet))
+    CartSelectParameter (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                         const juce::StringArray& choiceNames, std::function<void()> onValueSet)
+        : juce::AudioParameterChoice (parameterId, parameterName, choiceNames, 0), valueSet (std::move (onValueSet))
     {
     }
 
