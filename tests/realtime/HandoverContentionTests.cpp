@@ -73,6 +73,25 @@ namespace
         select = choiceFor (processor, slot, id);
         select.endChangeGesture();
     }
+
+    // Holds the first build of a kind for a slot, on whichever thread makes it, until
+    // `release` opens; `started` opens as it begins. `releasedInTime` tells whether the
+    // release came before the bound of the wait.
+    void holdFirstBuild (WobblecrankAudioProcessor& processor, int heldSlot, CartTypeId heldKind, Latch& started,
+                         Latch& release, std::atomic<bool>* releasedInTime = nullptr)
+    {
+        processor.setCartsBeingMadeObserver ([heldSlot, heldKind, &started, &release, releasedInTime] (int slot, CartTypeId kind)
+        {
+            if (slot != heldSlot || kind != heldKind || started.isOpen())
+                return;
+
+            started.open();
+            const bool released = release.wait();
+
+            if (releasedInTime != nullptr)
+                *releasedInTime = released;
+        });
+    }
 }
 
 // The editor selects the Pitch cart in slot 2; its carts are made on the message
@@ -88,14 +107,7 @@ TEST (Handover, AutomationAndBlocksGoOnWhileTheMessageThreadMakesCarts)
     Latch buildStarted, audioDone;
     std::atomic<bool> heldBuildSawTheAudio { false };
 
-    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
-    {
-        if (slot != 1 || kind != pitch || buildStarted.isOpen())
-            return;
-
-        buildStarted.open();
-        heldBuildSawTheAudio = audioDone.wait();
-    });
+    holdFirstBuild (processor, 1, pitch, buildStarted, audioDone, &heldBuildSawTheAudio);
 
     std::thread audio ([&]
     {
@@ -137,14 +149,7 @@ TEST (Handover, NothingWaitsForTheWorkersBuild)
     Latch buildStarted, othersDone;
     std::atomic<bool> heldBuildSawTheOthers { false };
 
-    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
-    {
-        if (slot != 2 || kind != pitch || buildStarted.isOpen())
-            return;
-
-        buildStarted.open();
-        heldBuildSawTheOthers = othersDone.wait();
-    });
+    holdFirstBuild (processor, 2, pitch, buildStarted, othersDone, &heldBuildSawTheOthers);
 
     std::atomic<long> blocksWhileHeld { 0 };
     Latch audioDone;
@@ -211,14 +216,7 @@ TEST (Handover, AChoiceChangedBackWhileItsCartsAreMadeNeverPlays)
 
     Latch buildStarted, revertDone;
 
-    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
-    {
-        if (slot == 1 && kind == pitch && ! buildStarted.isOpen())
-        {
-            buildStarted.open();
-            revertDone.wait();
-        }
-    });
+    holdFirstBuild (processor, 1, pitch, buildStarted, revertDone);
 
     int pitchBlocks = 0, otherCarts = 0;
 
@@ -280,14 +278,7 @@ TEST (Handover, APrepareDuringABuildLeavesOnlyCartsForTheNewRate)
 
     Latch buildStarted, prepareCalled;
 
-    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
-    {
-        if (slot == 2 && kind == pitch && ! buildStarted.isOpen())
-        {
-            buildStarted.open();
-            prepareCalled.wait();
-        }
-    });
+    holdFirstBuild (processor, 2, pitch, buildStarted, prepareCalled);
 
     std::thread audio ([&]
     {
