@@ -245,24 +245,32 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
 
 namespace
 {
-    // Voluntary context switches per thread name of this process, from /proc.
-    std::map<std::string, long> wakeUpsByThreadName()
+    // Per thread name of this process, from /proc: voluntary context switches (wake-ups
+    // after a wait) and nanoseconds on a processor.
+    struct ThreadUse
     {
-        std::map<std::string, long> counts;
+        long wakeUps = 0;
+        long long cpuNanoseconds = 0;
+    };
+
+    std::map<std::string, ThreadUse> useByThreadName()
+    {
+        std::map<std::string, ThreadUse> use;
         const juce::File tasks ("/proc/self/task");
 
         for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
         {
-            const auto name = task.getChildFile ("comm").loadFileAsString().trim().toStdString();
+            auto& entry = use[task.getChildFile ("comm").loadFileAsString().trim().toStdString()];
+            entry.cpuNanoseconds += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
             juce::StringArray lines;
             lines.addLines (task.getChildFile ("status").loadFileAsString());
 
             for (const auto& line : lines)
                 if (line.startsWith ("voluntary_ctxt_switches:"))
-                    counts[name] += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                    entry.wakeUps += (long) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
         }
 
-        return counts;
+        return use;
     }
 }
 
@@ -282,16 +290,19 @@ TEST (HostThreads, SixteenInstancesWithoutAudioLeaveThePlugInsThreadsAsleep)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
 
-    const auto before = wakeUpsByThreadName();
+    const auto before = useByThreadName();
     std::this_thread::sleep_for (std::chrono::seconds (2));
-    const auto after = wakeUpsByThreadName();
+    auto after = useByThreadName();
 
-    for (const auto& [name, count] : after)
-        std::printf ("%s: %-28s %6.1f wake-ups a second\n", host::currentFormat().toRawUTF8(), name.c_str(),
-                     (double) (count - (before.count (name) > 0 ? before.at (name) : 0)) / 2.0);
+    for (const auto& [name, use] : after)
+    {
+        const auto earlier = before.count (name) > 0 ? before.at (name) : ThreadUse {};
+        std::printf ("%s: %-28s %6.1f wake-ups a second, %7.4f %% of a core\n", host::currentFormat().toRawUTF8(), name.c_str(),
+                     (double) (use.wakeUps - earlier.wakeUps) / 2.0, (double) (use.cpuNanoseconds - earlier.cpuNanoseconds) / 2.0e9 * 100.0);
+    }
 
     ASSERT_EQ (after.count ("Wobble carts"), 1u) << "one worker for every instance";
-    EXPECT_LE (after.at ("Wobble carts") - before.at ("Wobble carts"), 2 * 4 + 2);
+    EXPECT_LE (after.at ("Wobble carts").wakeUps - before.at ("Wobble carts").wakeUps, 2 * 4 + 2);
 
     for (auto& instance : instances)
         instance->releaseResources();
