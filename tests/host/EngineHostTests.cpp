@@ -13,14 +13,6 @@
 
 namespace
 {
-    juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : host::ownParameters (plugin))
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
-
     void processNoise (juce::AudioPluginInstance& plugin, int blocks, int blockSize, std::mt19937& rng, float& peak, bool& finite)
     {
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -71,7 +63,7 @@ TEST (HostEngine, ReportsLatencyWhenThePostLimiterSwitches)
     plugin->prepareToPlay (48000.0, 256);
     EXPECT_EQ (settle (48), 48);
 
-    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    auto* postLimiter = host::parameterNamed (*plugin, "Post Limiter");
     ASSERT_NE (postLimiter, nullptr);
 
     postLimiter->setValueNotifyingHost (0.0f);
@@ -110,7 +102,7 @@ TEST (HostEngine, PrepareReportsTheLatencyInEitherLimiterState)
 {
     auto plugin = host::loadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
-    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    auto* postLimiter = host::parameterNamed (*plugin, "Post Limiter");
     ASSERT_NE (postLimiter, nullptr);
 
     auto latencyAfterPrepare = [&] (float limiter, int expected)
@@ -134,7 +126,7 @@ TEST (HostEngine, AnOfflineRenderReportsTheLatencyFromTheBlockOfTheChange)
 {
     auto plugin = host::loadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
-    auto* postLimiter = findByName (*plugin, "Post Limiter");
+    auto* postLimiter = host::parameterNamed (*plugin, "Post Limiter");
     ASSERT_NE (postLimiter, nullptr);
 
     plugin->setNonRealtime (true);
@@ -194,7 +186,7 @@ TEST (HostEngine, CyclingSlotOneThroughEveryCartKeepsTheAudioGoing)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 64);
 
-    auto* select = findByName (*plugin, "Cart 1 Select");
+    auto* select = host::parameterNamed (*plugin, "Cart 1 Select");
     ASSERT_NE (select, nullptr);
     const int choices = select->getNumSteps();
 

@@ -109,12 +109,7 @@ TEST (HostEngine, AHugeSampleAtMixZeroLeavesTheDelayedInputExact)
     auto plugin = host::loadPlugin (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
 
-    juce::AudioProcessorParameter* mix = nullptr;
-
-    for (auto* p : host::ownParameters (*plugin))
-        if (p->getName (100) == "Mix")
-            mix = p;
-
+    auto* mix = host::parameterNamed (*plugin, "Mix");
     ASSERT_NE (mix, nullptr);
     mix->setValueNotifyingHost (0.0f);
     plugin->prepareToPlay (rate, blockSize);

@@ -22,15 +22,6 @@
 
 namespace
 {
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : host::ownParameters (plugin))
-            if (p->getName (100) == name)
-                return p;
-
-        return nullptr;
-    }
-
     // The normalised value of a select's choice.
     float choiceValue (juce::AudioProcessorParameter& select, int choice)
     {
@@ -111,7 +102,7 @@ TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
 {
     auto plugin = host::loadPlugin (48000.0, 128);
     ASSERT_NE (plugin, nullptr);
-    auto* limiter = parameterNamed (*plugin, "Post Limiter");
+    auto* limiter = host::parameterNamed (*plugin, "Post Limiter");
     ASSERT_NE (limiter, nullptr);
     plugin->prepareToPlay (48000.0, 128);
 
@@ -185,7 +176,7 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
 {
     auto plugin = host::loadPlugin (192000.0, 64);
     ASSERT_NE (plugin, nullptr);
-    auto* select = parameterNamed (*plugin, "Cart 2 Select");
+    auto* select = host::parameterNamed (*plugin, "Cart 2 Select");
     ASSERT_NE (select, nullptr);
     plugin->prepareToPlay (192000.0, 64);
 

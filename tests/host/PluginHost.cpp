@@ -88,6 +88,15 @@ namespace host
         return result;
     }
 
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : ownParameters (instance))
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
     void runBlocks (juce::AudioPluginInstance& instance, int numBlocks, int blockSize)
     {
         juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(),

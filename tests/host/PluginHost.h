@@ -20,6 +20,9 @@ namespace host
 
     juce::String parameterId (juce::AudioProcessorParameter& p);
 
+    // The plug-in's own parameter of that name, or none.
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
+
     // Runs enough blocks for hosts that deliver parameter changes with audio.
     void runBlocks (juce::AudioPluginInstance& instance, int numBlocks, int blockSize = 512);
 }

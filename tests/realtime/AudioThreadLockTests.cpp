@@ -139,3 +139,36 @@ TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
     EXPECT_LE (wakeUps, looks + 2);
     EXPECT_LE (looks, 10) << "more than five looks a second while idle";
 }
+
+// While audio runs the worker looks often: an automated cart change waits for its next
+// look. Every couple of milliseconds is the aim; at least a hundred looks a second
+// leaves room for a loaded machine and still fails a period of tens of milliseconds.
+TEST (RealTime, WhileAudioRunsTheWorkerLooksOften)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&]
+    {
+        Host host (48000.0, 6);
+        auto next = std::chrono::steady_clock::now();
+
+        while (! stop.load())
+        {
+            host.run (processor, 512, Signal::loudNoise);
+            next += std::chrono::microseconds (10667);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    // Past the start, then a second of audio.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    const long before = wakeUpsOfThread (CartWorker::threadName);
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const long looks = wakeUpsOfThread (CartWorker::threadName) - before;
+
+    stop = true;
+    audio.join();
+    EXPECT_GE (looks, 100);
+}
