@@ -38,7 +38,7 @@ bool WobblecrankAudioProcessor::workOnCarts()
     blocksSeenByWorker = blocks;
 
     if (latencyReportPending.exchange (false, std::memory_order_acq_rel))
-        triggerAsyncUpdate();
+        latencyReports.trigger();
 
     if (stateLoadsInProgress.load() > 0)
         return audioRan;

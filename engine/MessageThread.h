@@ -6,6 +6,9 @@
 
 // Tells whether the calling thread is JUCE's message thread without asking JUCE, whose
 // own check takes a lock: the thread is learnt wherever our code is known to run there.
+// JUCE's Linux plug-in wrappers end their message thread when the last instance goes
+// (and whenever a host's idle call drives the loop instead), and a thread started
+// later may get the ended one's id: the id is forgotten as the thread it names ends.
 namespace MessageThread
 {
     inline std::atomic<juce::Thread::ThreadID>& known() noexcept
@@ -14,17 +17,49 @@ namespace MessageThread
         return id;
     }
 
+    namespace detail
+    {
+        // One per thread that was ever noted; its destructor runs as that thread ends,
+        // before its id can be handed to another thread.
+        struct ForgetAtThreadExit
+        {
+            juce::Thread::ThreadID id = nullptr;
+
+            ~ForgetAtThreadExit()
+            {
+                auto expected = id;
+                known().compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+            }
+        };
+    }
+
     // Remembers the calling thread if it is the message thread. Asks JUCE, so never
     // call it on the audio thread.
     inline void noteIfCurrent()
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            known().store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        static thread_local detail::ForgetAtThreadExit forget;
+        forget.id = juce::Thread::getCurrentThreadId();
+        known().store (forget.id, std::memory_order_release);
     }
 
-    inline bool isCurrent() noexcept
+    // Touches no thread-local storage, and on any thread but the one last noted it
+    // takes no lock, so the audio thread may ask. The noted thread may be alive but no
+    // longer the message thread (a host's idle call drove JUCE's loop for a while):
+    // JUCE confirms, on that thread only.
+    inline bool isCurrent()
     {
-        const auto id = known().load (std::memory_order_relaxed);
-        return id != nullptr && id == juce::Thread::getCurrentThreadId();
+        auto id = known().load (std::memory_order_acquire);
+
+        if (id == nullptr || id != juce::Thread::getCurrentThreadId())
+            return false;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            return true;
+
+        known().compare_exchange_strong (id, nullptr, std::memory_order_acq_rel);
+        return false;
     }
 }

@@ -315,7 +315,7 @@ void WobblecrankAudioProcessor::reportLatency()
     if (! lock.owns_lock())
     {
         if (! latencyReportedByAudioThread())
-            triggerAsyncUpdate();
+            latencyReports.trigger();
 
         return;
     }
@@ -326,7 +326,7 @@ void WobblecrankAudioProcessor::reportLatency()
         setLatencySamples (latency);
 }
 
-void WobblecrankAudioProcessor::handleAsyncUpdate()
+void WobblecrankAudioProcessor::reportLatencyOnMessageThread()
 {
     MessageThread::noteIfCurrent();
 

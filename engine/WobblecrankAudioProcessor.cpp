@@ -49,8 +49,10 @@ WobblecrankAudioProcessor::WobblecrankAudioProcessor()
 
 WobblecrankAudioProcessor::~WobblecrankAudioProcessor()
 {
+    // A host may destroy the instance on a thread of its own while the message thread
+    // reports: no report may start from here on, and one under way must end first.
+    latencyReports.close();
     cartWorker->remove (*this);
-    cancelPendingUpdate();
 }
 
 void WobblecrankAudioProcessor::createParameters()

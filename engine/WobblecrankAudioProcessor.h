@@ -6,6 +6,7 @@
 #include "engine/CartExchange.h"
 #include "engine/CartWorker.h"
 #include "engine/InstanceStorage.h"
+#include "engine/MessageThreadCall.h"
 #include "engine/PluginState.h"
 #include "engine/RenameableAudioParameterFloat.h"
 
@@ -35,8 +36,7 @@ class RMSDetector;
 using CartFactoryFunction = std::function<std::shared_ptr<HardCart>()>;
 
 class WobblecrankAudioProcessor : public juce::AudioProcessor,
-                                  private CartWorker::Client,
-                                  private juce::AsyncUpdater
+                                  private CartWorker::Client
 {
 public:
     static constexpr int numSlots = 3;
@@ -252,13 +252,15 @@ private:
     // the block of the change.
     void updateLimiterLatency();
     void reportLatency();                   // never on the audio thread; never waits
-    void handleAsyncUpdate() override;      // message thread
+    void reportLatencyOnMessageThread();
     bool latencyReportedByAudioThread() const noexcept { return wrapperType == wrapperType_LV2; }
     std::atomic<int> latencyToReport { 0 };
     std::atomic<bool> latencyReportPending { false };
     // Taken (only ever tried) by the threads that report: the message thread and
     // prepareToPlay's. Whoever finds it taken leaves the report to the message thread.
     std::recursive_mutex latencyLock;
+    // Closed first thing in the destructor, which waits there for a report in flight.
+    MessageThreadCall latencyReports { [this] { reportLatencyOnMessageThread(); } };
 
     std::vector<std::shared_ptr<CartCache>> cartCaches;
     std::shared_ptr<InstanceStorage> instanceStorage;

@@ -1,5 +1,6 @@
 #include "ui/WobblecrankAudioProcessorEditor.h"
 
+#include "engine/MessageThread.h"
 #include "engine/WobblecrankAudioProcessor.h"
 #include "ui/MenuPlacement.h"
 #include "ui/ParameterWrites.h"
@@ -334,6 +335,10 @@ void WobblecrankAudioProcessorEditor::mirrorRouting (int index, int& lastIndex,
 
 void WobblecrankAudioProcessorEditor::timerCallback()
 {
+    // A wrapper may move JUCE's loop to another thread while the editor is open: the
+    // cart choices made here land at the next block only once that thread is known.
+    MessageThread::noteIfCurrent();
+
     mirrorRouting (processor.sigFlowParam->getIndex(), lastRouting12, routing12Buttons);
     mirrorRouting (processor.sigFlow2Param->getIndex(), lastRouting3, routing3Buttons);
 

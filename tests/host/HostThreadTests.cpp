@@ -236,6 +236,90 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
 
 namespace
 {
+    // A host's listener that takes 0 to 2 ms over every latency report.
+    struct SlowLatencyListener : juce::AudioProcessorListener
+    {
+        explicit SlowLatencyListener (unsigned seed) : rng (seed) {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+
+            ++reports;
+            std::uniform_int_distribution<int> micros (0, 2000);
+            std::this_thread::sleep_for (std::chrono::microseconds (micros (rng)));
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        std::mt19937 rng;
+        std::atomic<int> reports { 0 };
+    };
+}
+
+// Instances whose audio switches the limiter, destroyed by a host thread of their own
+// at any moment of their latency reports, while a slow listener hears them: a report
+// under way or still queued never reaches an instance that is gone (run under
+// ThreadSanitizer in CI; AddressSanitizer saw such a report as a call on a half
+// destroyed object).
+TEST (HostThreads, InstancesDestroyedOnAHostThreadWhileTheyReportTheirLatency)
+{
+    std::mt19937 rng (5);
+    int reports = 0;
+
+    for (int round = 0; round < 8; ++round)
+    {
+        auto plugin = host::loadPlugin (48000.0, 64);
+        ASSERT_NE (plugin, nullptr);
+        auto* limiter = host::parameterNamed (*plugin, "Post Limiter");
+        ASSERT_NE (limiter, nullptr);
+        plugin->prepareToPlay (48000.0, 64);
+
+        SlowLatencyListener listener ((unsigned) round);
+        plugin->addListener (&listener);
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        AudioThread audio ([&] (long n)
+        {
+            if (n % 4 == 0)
+                limiter->setValueNotifyingHost (n % 8 == 0 ? 0.0f : 1.0f);
+
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        });
+
+        std::uniform_int_distribution<int> playFor (5, 60);
+        audio.resume();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (playFor (rng));
+        audio.pause();
+
+        // The host stops listening and hands the instance to a thread of its own, while
+        // its message loop goes on (JUCE's hosting cleans up on it).
+        std::atomic<bool> destroyed { false };
+        std::thread hostThread ([&]
+        {
+            plugin->removeListener (&listener);
+            plugin->releaseResources();
+            plugin.reset();
+            destroyed = true;
+        });
+
+        while (! destroyed)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        hostThread.join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        reports += listener.reports;
+    }
+
+    std::printf ("%s: %d latency reports heard\n", host::currentFormat().toRawUTF8(), reports);
+}
+
+namespace
+{
     // Per thread name of this process, from /proc: voluntary context switches (wake-ups
     // after a wait) and nanoseconds on a processor.
     struct ThreadUse
