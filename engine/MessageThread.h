@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <pthread.h>
+
 // Tells whether the calling thread is JUCE's message thread without asking JUCE, whose
 // own check takes a lock: the thread is learnt wherever our code is known to run there.
 // JUCE's Linux plug-in wrappers end their message thread when the last instance goes
@@ -19,30 +21,49 @@ namespace MessageThread
 
     namespace detail
     {
-        // One per thread that was ever noted; its destructor runs as that thread ends,
-        // before its id can be handed to another thread.
-        struct ForgetAtThreadExit
+        inline void forget (void* endingThread)
         {
-            juce::Thread::ThreadID id = nullptr;
+            auto expected = static_cast<juce::Thread::ThreadID> (endingThread);
+            known().compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+        }
 
-            ~ForgetAtThreadExit()
+        // A thread key whose value, set on every thread that was noted, is handed to
+        // forget() as that thread ends, before its id can go to another thread. (A
+        // thread_local object would do the same, but its storage in a loaded library is
+        // freed by the loader, unseen by ThreadSanitizer.) Deleted as the library is
+        // unloaded, so that no thread ending later calls into code that is gone.
+        struct ThreadEndKey
+        {
+            ThreadEndKey() : made (pthread_key_create (&key, forget) == 0) {}
+            ~ThreadEndKey()
             {
-                auto expected = id;
-                known().compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+                if (made)
+                    pthread_key_delete (key);
             }
+
+            pthread_key_t key {};
+            bool made;
         };
+
+        inline ThreadEndKey& threadEndKey()
+        {
+            static ThreadEndKey key;
+            return key;
+        }
     }
 
     // Remembers the calling thread if it is the message thread. Asks JUCE, so never
     // call it on the audio thread.
     inline void noteIfCurrent()
     {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        const auto& endKey = detail::threadEndKey();
+
+        if (! endKey.made || ! juce::MessageManager::existsAndIsCurrentThread())
             return;
 
-        static thread_local detail::ForgetAtThreadExit forget;
-        forget.id = juce::Thread::getCurrentThreadId();
-        known().store (forget.id, std::memory_order_release);
+        const auto id = juce::Thread::getCurrentThreadId();
+        pthread_setspecific (endKey.key, id);
+        known().store (id, std::memory_order_release);
     }
 
     // Touches no thread-local storage, and on any thread but the one last noted it
