@@ -662,8 +662,8 @@ juce::File PresetManager::choosePresetFileToSave (const juce::File& userFolder)
 
 juce::Component* PresetManager::windowToCentreOn()
 {
-    // The editor, not the panel: the panel, at the window's left edge, is narrower than any
-    // message, and the editor is what a message must fit in. It may hide the panel.
+    // The editor, not the panel: the panel sits at the window's left edge, is narrower than
+    // any message and may be hidden; the editor is what a message must fit in.
     juce::Component* centre = findParentComponentOfClass<juce::AudioProcessorEditor>();
 
     if (centre == nullptr)

@@ -27,6 +27,25 @@ namespace
             showEditor();
         }
 
+        // A click of the real pointer that waits, step by step, until the library has seen
+        // it: on a loaded machine its events may come seconds late, and a release sent before
+        // the press was seen would make a different gesture.
+        static void click (Script& script, RealPointer& pointer, unsigned int button, int holdMilliseconds,
+                           juce::Point<int> moveWhileHeld = {})
+        {
+            script.then (0, [&pointer, button] { pointer.press (button); })
+                  .when (PointerTest::buttonSeenDown, [] {}, patience)
+                  .then (holdMilliseconds, [&pointer, moveWhileHeld]
+                  {
+                      if (! moveWhileHeld.isOrigin())
+                          pointer.moveTo (moveWhileHeld);
+                  })
+                  .then (moveWhileHeld.isOrigin() ? 0 : 60, [&pointer, button] { pointer.release (button); })
+                  .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {}, patience);
+        }
+
+        static constexpr int patience = 10000;
+
         // What a press of the button would change: its own state, the plug-in's, the help panel.
         std::string looks (juce::Button& button)
         {
@@ -38,10 +57,10 @@ namespace
 
 TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
 {
-    // Skinned toggles, the bottom strip's help button, a routing button, a slot's band
-    // button; the preset button last, as the panel it shows covers others.
+    // Skinned toggles, a routing button, a slot's band button, the bottom strip's help
+    // button; the preset and help buttons last, as the panels they show cover others.
     const char* const buttons[] { "PreFilter Button", "HPF Button", "Signal Flow Invert", "Signal Flow MidSide",
-                                  "Cart1/xo_cart_mute_b1", "Boring Area/Help Button", "Preset Button" };
+                                  "Cart1/xo_cart_mute_b1", "Preset Button", "Boring Area/Help Button" };
 
     for (const auto* path : buttons)
     {
@@ -65,18 +84,11 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
 
         // A slow right-click (held longer than a menu's 250 ms), a quick one, and one whose
         // pointer moves a little while the button is held.
-        for (auto [seen, hold] : { std::pair { &slow, 400 }, std::pair { &quick, 60 }, std::pair { &moved, 0 } })
+        for (auto [seen, hold] : { std::pair { &slow, 400 }, std::pair { &quick, 60 }, std::pair { &moved, 60 } })
         {
-            if (seen == &moved)
-                script.then (0, [&] { pointer.press (RealPointer::right); })
-                      .when (PointerTest::buttonSeenDown, [] {})
-                      .then (60, [&] { pointer.moveTo (spot + juce::Point<int> (2, 1)); })
-                      .then (60, [&] { pointer.release (RealPointer::right); })
-                      .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {});
-            else
-                PointerTest::click (script, pointer, RealPointer::right, hold);
+            click (script, pointer, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>());
 
-            script.when ([] { return openMenuWindow() != nullptr; }, [] {})
+            script.when ([] { return openMenuWindow() != nullptr; }, [] {}, patience)
                   .then (200, [&, seen = seen]
                   {
                       seen->menuOpen = openMenuWindow() != nullptr;
@@ -84,18 +96,20 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
                       seen->shownDown = button->isDown();
                       juce::PopupMenu::dismissAllActiveMenus();
                   })
-                  .when ([] { return openMenuWindow() == nullptr; }, [] {})
+                  .when ([] { return openMenuWindow() == nullptr; }, [] {}, patience)
                   .then (150, [&] { pointer.moveTo (spot); });
         }
 
         // The left button presses it at the same spot.
-        PointerTest::click (script, pointer, RealPointer::left, 60);
-        script.then (200, [&] { afterLeftClick = looks (*button); });
+        click (script, pointer, RealPointer::left, 60);
+        script.when ([&] { return looks (*button) != before; }, [] {}, patience)
+              .then (100, [&] { afterLeftClick = looks (*button); });
 
         ASSERT_TRUE (script.run());
 
-        for (const auto* seen : { &slow, &quick, &moved })
+        for (const auto& [seen, gesture] : { std::pair { &slow, "slow" }, std::pair { &quick, "quick" }, std::pair { &moved, "moved" } })
         {
+            SCOPED_TRACE (gesture);
             EXPECT_TRUE (seen->menuOpen) << "the right button opens the window's menu";
             EXPECT_EQ (seen->after, before) << "the right button pressed the button";
             EXPECT_FALSE (seen->shownDown) << "the button is drawn pressed";

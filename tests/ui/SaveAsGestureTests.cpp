@@ -151,7 +151,7 @@ TEST_F (SaveAsGesture, ANameTypedWithItsExtensionOverAPresetIsAskedAboutOnceInTh
 
     ASSERT_EQ (questions.size(), 1u) << "asked more than once";
     EXPECT_TRUE (questions[0].ours) << "the library's own question, \"" << questions[0].title << "\", asked instead";
-    EXPECT_EQ (questions[0].title, "Save Preset");
+    EXPECT_EQ (questions[0].title.toStdString(), "Save Preset");
 
     const auto window = editor->getScreenBounds();
     EXPECT_TRUE (window.contains (questions[0].bounds)) << questions[0].bounds.toString() << " sticks out of " << window.toString();
