@@ -630,15 +630,12 @@ void PresetManager::buttonClicked (juce::Button* button)
             return;
         }
 
-        // The scan lists only files with the extension. The dialog asked before replacing
-        // the name as typed, not the one with the extension.
+        // The scan lists only files with the extension.
         if (! hasPresetExtension (chosen))
-        {
             chosen = chosen.getSiblingFile (chosen.getFileName() + ".gmipreset");
 
-            if (chosen.exists() && (! confirmOverwrite (chosen) || alive == nullptr))
-                return;
-        }
+        if (chosen.exists() && (! confirmOverwrite (chosen) || alive == nullptr))
+            return;
 
         if (const auto written = writeCurrentState (chosen.getFullPathName().toStdString()); written.wasOk())
             refresh();
@@ -657,20 +654,28 @@ void PresetManager::buttonClicked (juce::Button* button)
 
 juce::File PresetManager::choosePresetFileToSave (const juce::File& userFolder)
 {
+    // The dialog asks nothing before replacing: the name may still gain its extension, and
+    // the question is ours, sized and placed for the editor, whichever name was typed.
     juce::FileChooser chooser ("Save Preset", userFolder, "*.gmipreset");
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
 }
 
-bool PresetManager::confirmOverwrite (const juce::File& file)
+juce::Component* PresetManager::windowToCentreOn()
 {
-    // Centred on the editor: the panel, at the window's left edge, is narrower than the question.
+    // The editor, not the panel: the panel sits at the window's left edge, is narrower than
+    // any message and may be hidden; the editor is what a message must fit in.
     juce::Component* centre = findParentComponentOfClass<juce::AudioProcessorEditor>();
 
     if (centre == nullptr)
         centre = getTopLevelComponent();
 
+    return centre->isShowing() ? centre : nullptr;
+}
+
+bool PresetManager::confirmOverwrite (const juce::File& file)
+{
     WrappedAlertWindow question ("Save Preset", quoted (file.getFileName()) + " already exists. Do you want to replace it?",
-                                 juce::MessageBoxIconType::WarningIcon, centre, { "Replace", "Cancel" });
+                                 juce::MessageBoxIconType::WarningIcon, windowToCentreOn(), { "Replace", "Cancel" });
     return question.runModalLoop() == 1;
 }
 
@@ -688,8 +693,7 @@ bool PresetManager::revealFolder (const juce::File& folder)
 
 void PresetManager::reportFailure (const juce::String& whatFailed, const juce::String& why)
 {
-    auto* window = new WrappedAlertWindow (whatFailed, why, juce::MessageBoxIconType::WarningIcon,
-                                           isShowing() ? getTopLevelComponent() : nullptr, { "OK" });
+    auto* window = new WrappedAlertWindow (whatFailed, why, juce::MessageBoxIconType::WarningIcon, windowToCentreOn(), { "OK" });
     window->enterModalState (true, nullptr, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "presets/MultiPresetList.h"
 #include "presets/PresetRecord.h"
+#include "ui/LeftButtonOnly.h"
 #include "util/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,12 +98,13 @@ private:
     void reportMissingFolders (const juce::File& presetsRoot);
     void tellInstallFailure (const juce::Result& installed);
     void tellPendingInstallFailure();
+    juce::Component* windowToCentreOn();
 
     WobblecrankAudioProcessor* processor;
     juce::ImageComponent background;
     MultiPresetList list;
-    juce::ImageButton presetAddButton;
-    juce::ImageButton folderAddButton;
+    LeftButtonOnly<juce::ImageButton> presetAddButton;
+    LeftButtonOnly<juce::ImageButton> folderAddButton;
     int savedViewY = 0;
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;

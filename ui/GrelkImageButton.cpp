@@ -4,7 +4,7 @@
 
 GrelkImageButton::GrelkImageButton (const std::string& name, const std::string& imageBase,
                                     juce::Button::Listener* listener, bool swapImages)
-    : juce::ImageButton (juce::String (name))
+    : LeftButtonOnly<juce::ImageButton> (juce::String (name))
 {
     loadImages (imageBase, swapImages, true);
     setWantsKeyboardFocus (false);
@@ -17,7 +17,7 @@ GrelkImageButton::GrelkImageButton (const std::string& name, const std::string& 
 }
 
 GrelkImageButton::GrelkImageButton (const juce::String& name)
-    : juce::ImageButton (name)
+    : LeftButtonOnly<juce::ImageButton> (name)
 {
 }
 

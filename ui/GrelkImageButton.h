@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/LeftButtonOnly.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 
 // Skinned toggle button: its pictures come from the embedded images by a base name, and
 // it reacts only on the part of its hit box (in the parent's coordinates) that lies
-// within its own bounds.
-class GrelkImageButton : public juce::ImageButton
+// within its own bounds. Only the left mouse button presses it.
+class GrelkImageButton : public LeftButtonOnly<juce::ImageButton>
 {
 public:
     GrelkImageButton (const std::string& name, const std::string& imageBase,

@@ -169,7 +169,7 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
 
     auto makeRoutingButton = [this] (std::unordered_map<juce::Button*, int>& map, int value, const std::string& images)
     {
-        auto button = std::make_shared<juce::ImageButton> (juce::String());
+        auto button = std::make_shared<LeftButtonOnly<juce::ImageButton>> (juce::String());
         button->addListener (this);
         setRoutingImages (*button, images);
         map[button.get()] = value;

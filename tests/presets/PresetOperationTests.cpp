@@ -315,10 +315,9 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     EXPECT_EQ (fileNamesIn (home.user()),
                (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.GMIPRESET", "My Sound.gmipreset", "v1.2.gmipreset" }));
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Loud", "My Sound", "v1.2" }));
-    EXPECT_TRUE (manager.replaceQuestions.isEmpty()) << "the dialog asked about those names itself";
+    EXPECT_TRUE (manager.replaceQuestions.isEmpty()) << "none of them existed";
 
-    // The dialog asked about "My Sound", not about the file that is then written: the
-    // user is asked before that one is replaced.
+    // The file that is then written is the one the user is asked about.
     const auto mySound = home.user().getChildFile ("My Sound.gmipreset");
     const auto before = fileContent (mySound);
     processor.mixParam->setValueNotifyingHost (0.75f);
@@ -331,6 +330,33 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
 
     manager.replaceAnswer = true;
     manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (readPresetDocument (fileContent (mySound)), processorState());
+    EXPECT_TRUE (manager.failures.empty());
+}
+
+TEST_F (PresetOperations, SaveAsksOnceBeforeReplacingWhicheverWayTheNameIsTyped)
+{
+    const auto mySound = home.user().getChildFile ("My Sound.gmipreset");
+    writeFile (mySound, presetText (1.0f));
+    const auto before = fileContent (mySound);
+    processor.mixParam->setValueNotifyingHost (0.75f);
+
+    // The save dialog itself asks nothing: the panel does, once, for the file it writes.
+    for (const auto* typed : { "My Sound", "My Sound.gmipreset" })
+    {
+        manager.fileToSave = home.user().getChildFile (typed);
+        manager.replaceQuestions.clear();
+        manager.replaceAnswer = false;
+        manager.buttonClicked (&manager.getPresetAddButton());
+        EXPECT_EQ (manager.replaceQuestions, juce::Array<juce::File> { mySound }) << typed;
+        EXPECT_EQ (fileContent (mySound), before) << typed;
+    }
+
+    manager.fileToSave = mySound;
+    manager.replaceQuestions.clear();
+    manager.replaceAnswer = true;
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (manager.replaceQuestions.size(), 1);
     EXPECT_EQ (readPresetDocument (fileContent (mySound)), processorState());
     EXPECT_TRUE (manager.failures.empty());
 }

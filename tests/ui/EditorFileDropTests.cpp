@@ -194,3 +194,48 @@ TEST_F (PresetListDrop, AnOverlayLeftBehindGoesAtTheFirstPointerMove)
     EXPECT_FALSE (overlayShown());
     EXPECT_EQ (editor->getComponentAt (list)->findParentComponentOfClass<juce::TreeView>(), &userTree());
 }
+
+// The overlay's caption tells where a drop goes: preset files to User / Imported, a
+// folder to a folder of its own name in User. The shipped picture is compared with the
+// caption as it must read, drawn in the skin's caption font and dim text colour over the
+// picture's own backdrop, below the heading.
+TEST (DropOverlay, ItsCaptionSaysWhereFilesAndWhereFoldersGo)
+{
+    const auto shipped = getImageByResourceName ("PRESET_DROP_png");
+    ASSERT_EQ (shipped.getBounds(), juce::Rectangle<int> (0, 0, 730, 664));
+
+    const auto regular = getResource ("Hack-Regular.ttf");
+    const auto font = juce::Font (juce::Typeface::createSystemTypefaceFor (regular.data, (size_t) regular.size)).withHeight (13.0f);
+    const juce::Colour dimText (0xff8d8a9c);
+    const juce::Rectangle<int> caption (30, 382, 670, 46);
+    const juce::StringArray lines { ".gmipreset files go to User / Imported", "whole folders go to User / <folder name>" };
+
+    auto expected = shipped.createCopy();
+    expected.clear (caption, shipped.getPixelAt (caption.getX(), caption.getY()));
+    {
+        juce::Graphics g (expected);
+        g.reduceClipRegion (caption);
+        g.setColour (dimText);
+        g.setFont (font);
+
+        for (int i = 0; i < lines.size(); ++i)
+            g.drawText (lines[i], juce::Rectangle<float> (0.0f, 384.0f + 20.0f * (float) i, 730.0f, 20.0f), juce::Justification::centred, false);
+    }
+
+    int differing = 0, inked = 0;
+
+    for (int y = caption.getY(); y < caption.getBottom(); ++y)
+    {
+        for (int x = caption.getX(); x < caption.getRight(); ++x)
+        {
+            const auto a = shipped.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+            const auto apart = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                           std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            differing += apart > 3 ? 1 : 0;
+            inked += b != expected.getPixelAt (caption.getX(), caption.getY()) ? 1 : 0;
+        }
+    }
+
+    ASSERT_GT (inked, 500) << "the expected caption draws nothing";
+    EXPECT_EQ (differing, 0) << "the caption does not read \"" << lines.joinIntoString (" / ") << "\"";
+}

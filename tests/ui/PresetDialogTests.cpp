@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/PresetManager.h"
+#include "presets/PresetTestSupport.h"
 #include "ui/WrappedAlertWindow.h"
 
 #include <gtest/gtest.h>
@@ -127,16 +128,24 @@ TEST_F (PresetDialogs, AFailureReportKeepsItsCaptionOnOneLineAndNoWordAlone)
     WhenModal look ([&] (juce::Component& window)
     {
         if (auto* report = dynamic_cast<WrappedAlertWindow*> (&window))
-            lines = linesOf (report->createTextLayout(), title + "\n\n" + why);
+            lines = linesOf (report->createTextLayout(), report->getShownText());
     }, 0);
 
     panel.reportFailure (title, why);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     ASSERT_TRUE (look.seen);
-    ASSERT_EQ (lines.size(), 4u) << "title, gap, the sentence, the folder";
+    ASSERT_GE (lines.size(), 4u) << "title, gap, the sentence, the folder";
     EXPECT_EQ (lines[0], title);
     EXPECT_EQ (lines[2], "No file browser could be opened to show");
+
+    // The folder on lines of its own: one, or more where it is wider than the window.
+    juce::String shownFolder;
+
+    for (size_t i = 3; i < lines.size(); ++i)
+        shownFolder += lines[i];
+
+    EXPECT_EQ (shownFolder, "\"" + folder + "\".");
 }
 
 TEST_F (EditorFixture, ReportTextFitsItsWindowWithNoWordStrandedBeforeAPath)
@@ -157,14 +166,16 @@ TEST_F (EditorFixture, ReportTextFitsItsWindowWithNoWordStrandedBeforeAPath)
     {
         WrappedAlertWindow report (title, why, juce::MessageBoxIconType::WarningIcon, editor.get(), { "OK" });
         const auto layout = report.createTextLayout();
-        const auto lines = linesOf (layout, title + "\n\n" + why);
+        const auto shown = report.getShownText();
+        const auto lines = linesOf (layout, shown);
 
         ASSERT_GE (lines.size(), 3u);
         EXPECT_EQ (lines[0], title);
 
-        // A line of one word is fine only at the end, or where a line break stands anyway.
+        // A line of one word is fine only at the end, or where a line break stands anyway:
+        // the message's own, or one that breaks a path too wide for a line.
         for (size_t i = 2; i + 1 < lines.size(); ++i)
-            EXPECT_TRUE (lines[i].containsChar (' ') || why.contains (lines[i] + "\n")) << "\"" << lines[i] << "\" alone in: " << why;
+            EXPECT_TRUE (lines[i].containsChar (' ') || shown.contains (lines[i] + "\n")) << "\"" << lines[i] << "\" alone in: " << shown;
 
         // Drawn from 30 pixels down, above the button, and within the window unless a word
         // is wider than the widest window the screen allows (the library's own overflows too).
@@ -185,4 +196,158 @@ TEST_F (EditorFixture, ReportTextFitsItsWindowWithNoWordStrandedBeforeAPath)
             EXPECT_LE (80 + layout.getWidth(), (float) report.getWidth()) << why;
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+    // What a report or question must be, in an editor on screen: inside the editor, its
+    // text inside the window above the buttons with no empty band between them, and every
+    // character of the message shown (long words broken, none cut).
+    void expectFitsTheEditor (WrappedAlertWindow& report, juce::Component& editor, const juce::String& why)
+    {
+        const auto window = editor.getScreenBounds();
+        const auto bounds = report.getScreenBounds();
+        EXPECT_TRUE (window.contains (bounds)) << bounds.toString() << " sticks out of the editor at " << window.toString();
+
+        const auto layout = report.createTextLayout();
+        EXPECT_LE (80 + 20 + layout.getWidth(), (float) report.getWidth() - 20) << "the text sticks out of the window";
+
+        juce::Rectangle<int> buttons;
+
+        for (auto* child : report.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr)
+                buttons = buttons.isEmpty() ? child->getBounds() : buttons.getUnion (child->getBounds());
+
+        ASSERT_FALSE (buttons.isEmpty());
+        EXPECT_TRUE (report.getLocalBounds().contains (buttons));
+
+        // The text is drawn from 30 pixels down.
+        const auto textBottom = 30.0f + layout.getHeight();
+        EXPECT_LE (textBottom, (float) buttons.getY()) << "the buttons cover the text";
+        EXPECT_LE ((float) buttons.getY() - textBottom, 30.0f) << "an empty band under the text";
+
+        EXPECT_EQ (report.getShownText().removeCharacters ("\n"), (report.getName() + why).removeCharacters ("\n"));
+    }
+
+    // HOME, and so the Documents folder, at the given folder while the holder lives.
+    class HomeAt
+    {
+    public:
+        explicit HomeAt (const juce::File& folder)
+        {
+            if (const char* previous = std::getenv ("HOME"))
+                previousHome = previous;
+
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~HomeAt() { setenv ("HOME", previousHome.c_str(), 1); }
+
+    private:
+        std::string previousHome;
+    };
+
+    const juce::String deepFolders ("Musicians Shared Drive/Everything From The Old Laptop Before It Died/"
+                                    "Home Folders/alexandra-maria.vandenberg-oosterhuis/Projects And Sessions 2026");
+}
+
+TEST_F (EditorFixture, EveryReportAndQuestionFitsTheEditorWithNoEmptyBand)
+{
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // Deep folders with blanks in their names, and without.
+    const auto deep = "/home/alex/" + deepFolders + "/Documents/Grelkmoor/Wobblecrank/presets";
+    const auto deepest = "/home/alexandra-maria/" + deepFolders.replaceCharacter (' ', '-') + "/Documents/Grelkmoor/Wobblecrank/presets";
+    const juce::String longName (juce::String::repeatedString ("Wobbly", 30) + ".gmipreset");
+
+    // broken: a word of the message is wider than a line.
+    const struct { const char* title; juce::String why; juce::StringArray buttons; bool broken; } cases[] {
+        { "Presets not installed",
+          "38 of the 41 factory presets could not be unpacked into \"" + deep + "/Factory\": No space left on device.\n"
+          "The default preset could not be unpacked into \"" + deep + "/User\": No space left on device.\n"
+          "What is missing is unpacked again each time the preset list is opened.", { "OK" }, false },
+        { "Presets not installed",
+          "None of the 41 factory presets could be unpacked into \"" + deepest + "/Factory\": No space left on device.\n"
+          "What is missing is unpacked again each time the preset list is opened.", { "OK" }, true },
+        { "Folder not shown", "No file browser could be opened to show \"" + deep + "/User\".", { "OK" }, false },
+        { "Folder not shown", "No file browser could be opened to show \"" + deepest + "/User\".", { "OK" }, true },
+        { "Save Preset", "\"" + longName + "\" already exists. Do you want to replace it?", { "Replace", "Cancel" }, true },
+        { "Import failed", "\"/" + juce::String::repeatedString ("x", 200) + "\": it is empty.", { "OK" }, true },
+        { "Preset not saved", "The preset has no name: type one before \".gmipreset\".", { "OK" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        WrappedAlertWindow report (c.title, c.why, juce::MessageBoxIconType::WarningIcon, editor.get(), c.buttons);
+        expectFitsTheEditor (report, *editor, c.why);
+
+        // A path is broken after its folders, each kept whole where it fits a line.
+        const auto shown = report.getShownText().fromFirstOccurrenceOf ("\n\n", false, false);
+        // Names without a separator, wider than a line, break between characters.
+        const bool nameWiderThanALine = c.why.contains ("xxxxxxxxxx") || c.why.contains (longName);
+        int breaks = 0;
+
+        for (int i = 0, j = 0; i < shown.length(); ++i)
+        {
+            if (j < c.why.length() && shown[i] == c.why[j])
+            {
+                ++j;
+                continue;
+            }
+
+            ++breaks;
+            ASSERT_EQ (shown[i], '\n') << "not the message: " << shown;
+
+            if (! nameWiderThanALine)
+                EXPECT_EQ (shown[i - 1], '/') << "a folder's name broken: " << shown;
+        }
+
+        EXPECT_EQ (breaks > 0, c.broken) << shown;
+    }
+
+    editor->removeFromDesktop();
+}
+
+TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldInsideTheEditor)
+{
+    closeEditor();
+
+    // The Documents folder deep down, and no file can be written: a full disk.
+    PresetTestSupport::TemporaryFolder home;
+    const auto deepHome = home.folder.getChildFile (deepFolders);
+    ASSERT_TRUE (deepHome.createDirectory().wasOk());
+    HomeAt at (deepHome);
+
+    {
+        PresetTestSupport::FileSizeLimit full (0);
+        openEditor();
+    }
+
+    // The report waits for the editor to be on screen.
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    WrappedAlertWindow* report = nullptr;
+
+    for (int i = 0; i < 100 && report == nullptr; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    }
+
+    ASSERT_NE (report, nullptr) << "nothing was told";
+    EXPECT_EQ (report->getName(), "Presets not installed");
+    EXPECT_TRUE (report->getShownText().contains (deepHome.getFileName())) << report->getShownText();
+
+    const auto why = report->getShownText().fromFirstOccurrenceOf ("\n\n", false, false);
+    expectFitsTheEditor (*report, *editor, why);
+
+    report->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    editor->removeFromDesktop();
 }

@@ -450,7 +450,8 @@ namespace
         g.fillPath (arrow);
 
         drawText (g, "DROP PRESETS TO IMPORT", { 0.0f, 350.0f, 730.0f, 30.0f }, monoBold (24.0f), Colours::textBright);
-        drawText (g, ".gmipreset files or whole folders go to User / Imported", { 0.0f, 384.0f, 730.0f, 20.0f }, mono (13.0f), Colours::textDim);
+        drawText (g, ".gmipreset files go to User / Imported", { 0.0f, 384.0f, 730.0f, 20.0f }, mono (13.0f), Colours::textDim);
+        drawText (g, "whole folders go to User / <folder name>", { 0.0f, 404.0f, 730.0f, 20.0f }, mono (13.0f), Colours::textDim);
     }
 
     void paintFilterLabel (juce::Graphics& g, const juce::String& text)

@@ -1,0 +1,121 @@
+// Right-clicks on the editor's buttons under a real mouse (RealPointer.h): the right
+// button asks for the window's menu and leaves every button as it was; only the left
+// button presses one.
+
+#include "RealPointer.h"
+
+#include "ui/BoringArea.h"
+
+using PointerTest::openMenuWindow;
+using PointerTest::RealPointer;
+using PointerTest::Script;
+using PointerTest::stateOf;
+
+namespace
+{
+    class ButtonMenuGesture : public PointerTest::PointerFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PointerFixture::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            editor->timerCallback();
+            showEditor();
+        }
+
+        // A click of the real pointer that waits, step by step, until the library has seen
+        // it: on a loaded machine its events may come seconds late, and a release sent before
+        // the press was seen would make a different gesture.
+        static void click (Script& script, RealPointer& pointer, unsigned int button, int holdMilliseconds,
+                           juce::Point<int> moveWhileHeld = {})
+        {
+            script.then (0, [&pointer, button] { pointer.press (button); })
+                  .when (PointerTest::buttonSeenDown, [] {}, patience)
+                  .then (holdMilliseconds, [&pointer, moveWhileHeld]
+                  {
+                      if (! moveWhileHeld.isOrigin())
+                          pointer.moveTo (moveWhileHeld);
+                  })
+                  .then (moveWhileHeld.isOrigin() ? 0 : 60, [&pointer, button] { pointer.release (button); })
+                  .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {}, patience);
+        }
+
+        static constexpr int patience = 10000;
+
+        // What a press of the button would change: its own state, the plug-in's, the help panel.
+        std::string looks (juce::Button& button)
+        {
+            return std::string (button.getToggleState() ? "on " : "off ") + (editor->boringArea->isHelpShown() ? "help " : "")
+                 + stateOf (processor);
+        }
+    };
+}
+
+TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
+{
+    // Skinned toggles, a routing button, a slot's band button, the bottom strip's help
+    // button; the preset and help buttons last, as the panels they show cover others.
+    const char* const buttons[] { "PreFilter Button", "HPF Button", "Signal Flow Invert", "Signal Flow MidSide",
+                                  "Cart1/xo_cart_mute_b1", "Preset Button", "Boring Area/Help Button" };
+
+    for (const auto* path : buttons)
+    {
+        SCOPED_TRACE (path);
+        auto* button = dynamic_cast<juce::Button*> (EditorTest::find (*editor, path));
+        ASSERT_NE (button, nullptr);
+        ASSERT_TRUE (button->isShowing());
+        const auto spot = editor->localPointToGlobal (EditorTest::clickPoint (*editor, *button).roundToInt());
+        const auto before = looks (*button);
+
+        struct Seen
+        {
+            bool menuOpen = false;
+            std::string after;
+            bool shownDown = true;
+        } slow, quick, moved;
+
+        std::string afterLeftClick;
+        Script script;
+        script.then (0, [&] { pointer.moveTo (spot); }).then (150, [] {});
+
+        // A slow right-click (held longer than a menu's 250 ms), a quick one, and one whose
+        // pointer moves a little while the button is held.
+        for (auto [seen, hold] : { std::pair { &slow, 400 }, std::pair { &quick, 60 }, std::pair { &moved, 60 } })
+        {
+            click (script, pointer, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>());
+
+            script.when ([] { return openMenuWindow() != nullptr; }, [] {}, patience)
+                  .then (200, [&, seen = seen]
+                  {
+                      seen->menuOpen = openMenuWindow() != nullptr;
+                      seen->after = looks (*button);
+                      seen->shownDown = button->isDown();
+                      juce::PopupMenu::dismissAllActiveMenus();
+                  })
+                  .when ([] { return openMenuWindow() == nullptr; }, [] {}, patience)
+                  .then (150, [&] { pointer.moveTo (spot); });
+        }
+
+        // The left button presses it at the same spot.
+        click (script, pointer, RealPointer::left, 60);
+        script.when ([&] { return looks (*button) != before; }, [] {}, patience)
+              .then (100, [&] { afterLeftClick = looks (*button); });
+
+        ASSERT_TRUE (script.run());
+
+        for (const auto& [seen, gesture] : { std::pair { &slow, "slow" }, std::pair { &quick, "quick" }, std::pair { &moved, "moved" } })
+        {
+            SCOPED_TRACE (gesture);
+            EXPECT_TRUE (seen->menuOpen) << "the right button opens the window's menu";
+            EXPECT_EQ (seen->after, before) << "the right button pressed the button";
+            EXPECT_FALSE (seen->shownDown) << "the button is drawn pressed";
+        }
+
+        EXPECT_NE (afterLeftClick, before) << "the left button did not press it: the spot misses the button";
+        editor->timerCallback();
+    }
+}
