@@ -592,6 +592,13 @@ namespace
             priority.sched_priority = 10;
             realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
 
+            // On one core, as a host pins its audio thread: a block that follows a move to
+            // another core would find cold caches, whatever it plays.
+            cpu_set_t here;
+            CPU_ZERO (&here);
+            CPU_SET (sched_getcpu(), &here);
+            pthread_setaffinity_np (pthread_self(), sizeof (here), &here);
+
             const auto signal = noise (48000, 13);
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
