@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -534,6 +535,208 @@ namespace
         state.counters["longest ms"] = times.back() * 1000.0;
     }
 
+    // The block in which new Pitch carts first play, beside the same carts' later blocks.
+    // One audio thread plays every instance's blocks of 64 at 48 kHz in real time, as a
+    // host with one audio thread does, at a real-time priority where the system allows
+    // it. It automates slot 2 of every instance into the Pitch cart in one block; the
+    // worker makes the pairs, and the block after the last is made takes them all: the
+    // landing block. Then the same carts play on; the ordinary blocks are the last of
+    // those. Then every slot goes back to the empty cart, and the worker frees the pairs
+    // for the next landing to reuse. Times are the audio thread's CPU time for a block
+    // of every instance: what others on the machine do is not counted.
+    constexpr int landingCycles = 20;
+    constexpr int blocksAfterLanding = 200;
+    constexpr int ordinaryBlocks = 50;   // the last of those
+
+    double threadSeconds() noexcept
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    struct LandingCycle
+    {
+        double landing = 0.0, ordinaryMedian = 0.0;
+        bool allLanded = false;
+    };
+
+    void landingBlock (benchmark::State& state, int numInstances, bool landing)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 64;
+        std::vector<std::unique_ptr<WobblecrankAudioProcessor>> instances;
+        std::atomic<int> madeForPitch { 0 };
+
+        for (int i = 0; i < numInstances; ++i)
+        {
+            instances.push_back (std::make_unique<WobblecrankAudioProcessor>());
+            instances.back()->prepareToPlay (rate, blockSize);
+            instances.back()->setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+            {
+                if (slot == 1 && kind == PitchCart::typeId)
+                    ++madeForPitch;
+            });
+        }
+
+        const int pitch = choiceForKind (*instances[0], 1, PitchCart::typeId), empty = choiceForKind (*instances[0], 1, 0);
+
+        // 0: idle; 1: a cycle asked for; 2: the pairs are asked for; 3: all made, land them.
+        std::atomic<int> phase { 0 };
+        std::atomic<bool> stop { false }, realTime { false };
+        LandingCycle result;
+
+        std::thread audio ([&]
+        {
+            sched_param priority {};
+            priority.sched_priority = 10;
+            realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
+
+            // On one core, as a host pins its audio thread: a block that follows a move to
+            // another core would find cold caches, whatever it plays.
+            cpu_set_t here;
+            CPU_ZERO (&here);
+            CPU_SET (sched_getcpu(), &here);
+            pthread_setaffinity_np (pthread_self(), sizeof (here), &here);
+
+            const auto signal = noise (48000, 13);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                std::chrono::duration<double> (blockSize / rate));
+            auto next = std::chrono::steady_clock::now();
+            size_t position = 0;
+            std::vector<double> ordinary;
+            ordinary.reserve (blocksAfterLanding);
+
+            // Every instance's block; the audio thread's CPU time for it.
+            auto block = [&]
+            {
+                position = position + blockSize > signal.size() ? 0 : position + blockSize;
+                const double start = threadSeconds();
+
+                for (auto& instance : instances)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        buffer.copyFrom (c, 0, signal.data() + position, blockSize);
+
+                    instance->processBlock (buffer, midi);
+                }
+
+                const double seconds = threadSeconds() - start;
+                next = std::max (next + period, std::chrono::steady_clock::now());
+                std::this_thread::sleep_until (next);
+                return seconds;
+            };
+
+            auto automate = [&] (int choice)
+            {
+                // Host automation arrives on the audio thread, before the block.
+                for (auto& instance : instances)
+                {
+                    auto& select = *instance->selectParam (1);
+                    select.setValueNotifyingHost (select.convertTo0to1 ((float) choice));
+                }
+            };
+
+            auto allPlay = [&] (CartTypeId id)
+            {
+                for (auto& instance : instances)
+                    if (instance->getLoadedCartTypeId (1) != id)
+                        return false;
+
+                return true;
+            };
+
+            while (! stop.load())
+            {
+                if (phase.load() != 1)
+                {
+                    block();
+                    continue;
+                }
+
+                automate (pitch);
+                phase = 2;
+                block();
+
+                // No block until every pair is made, so that one block takes them all.
+                while (phase.load() != 3)
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+                next = std::chrono::steady_clock::now();
+                result.landing = block();
+                result.allLanded = allPlay (PitchCart::typeId);
+                ordinary.clear();
+
+                for (int b = 0; b < blocksAfterLanding; ++b)
+                    ordinary.push_back (block());
+
+                std::sort (ordinary.end() - ordinaryBlocks, ordinary.end());
+                result.ordinaryMedian = ordinary[(size_t) (blocksAfterLanding - ordinaryBlocks / 2)];
+
+                // Back to the empty cart; the worker frees the Pitch pairs meanwhile.
+                automate (empty);
+
+                while (! allPlay (0))
+                    block();
+
+                for (int b = 0; b < 100; ++b)
+                    block();
+
+                phase = 0;
+            }
+        });
+
+        std::vector<double> landings, ordinaries;
+
+        for (auto _ : state)
+        {
+            madeForPitch = 0;
+            phase = 1;
+
+            while (phase.load() != 2 || madeForPitch.load() < numInstances)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+            // Each instance's builder holds its lock until its pair is offered.
+            for (auto& instance : instances)
+                instance->setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+                {
+                    if (slot == 1 && kind == PitchCart::typeId)
+                        ++madeForPitch;
+                });
+
+            phase = 3;
+
+            while (phase.load() != 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            if (! result.allLanded)
+            {
+                state.SkipWithError ("the new carts did not all land in one block");
+                break;
+            }
+
+            landings.push_back (result.landing);
+            ordinaries.push_back (result.ordinaryMedian);
+            state.SetIterationTime (landing ? result.landing : result.ordinaryMedian);
+        }
+
+        stop = true;
+        audio.join();
+
+        if (landings.empty())
+            return;
+
+        auto median = [] (std::vector<double> v) { std::sort (v.begin(), v.end()); return v[v.size() / 2]; };
+        const auto& measured = landing ? landings : ordinaries;
+        state.counters["median us"] = median (measured) * 1.0e6;
+        state.counters["longest us"] = *std::max_element (measured.begin(), measured.end()) * 1.0e6;
+        state.counters["landing / ordinary"] = median (landings) / median (ordinaries);
+        state.counters["real-time"] = realTime ? 1.0 : 0.0;
+        state.counters["landing"] = 1.0;
+    }
+
     // Prints the usual console lines, then one table of every result.
     class TableReporter : public benchmark::ConsoleReporter
     {
@@ -554,6 +757,13 @@ namespace
                 {
                     made.push_back ({ run.benchmark_name(), meanMs, run.counters.at ("median ms").value,
                                       run.counters.at ("longest ms").value });
+                    continue;
+                }
+
+                if (run.counters.count ("landing") != 0)
+                {
+                    landings.push_back ({ run.benchmark_name(), run.counters.at ("median us").value, run.counters.at ("longest us").value,
+                                          run.counters.at ("landing / ordinary").value, run.counters.at ("real-time").value != 0.0 });
                     continue;
                 }
 
@@ -620,6 +830,17 @@ namespace
                     std::printf ("| %s%s | %.4f | %.4f | %.0f |\n", row.name.c_str(), row.realTime ? "" : " (normal priority)",
                                  row.medianMs, row.longestMs, row.overDeadline);
             }
+
+            if (! landings.empty())
+            {
+                // 64 samples at 48 kHz are 1333 us.
+                std::printf ("\n| Pitch carts' first block and later ones (64 samples, 48 kHz, all instances, CPU time) | median us | longest us | landing / ordinary, medians |\n"
+                             "|---|---:|---:|---:|\n");
+
+                for (const auto& row : landings)
+                    std::printf ("| %s%s | %.1f | %.1f | %.2f |\n", row.name.c_str(), row.realTime ? "" : " (normal priority)",
+                                 row.medianUs, row.longestUs, row.ratio);
+            }
         }
 
     private:
@@ -647,6 +868,15 @@ namespace
         };
 
         std::vector<AfterLeaving> afterLeaving;
+
+        struct Landing
+        {
+            std::string name;
+            double medianUs, longestUs, ratio;
+            bool realTime;
+        };
+
+        std::vector<Landing> landings;
     };
 }
 
@@ -710,6 +940,12 @@ int main (int argc, char** argv)
 
     benchmark::RegisterBenchmark ("automated change into Pitch/8 instances, 48 kHz", automatedChangeIntoPitch)
         ->UseManualTime()->Iterations (automatedChanges)->Unit (benchmark::kMillisecond);
+
+    for (int instances : { 1, 8 })
+        for (bool landing : { true, false })
+            benchmark::RegisterBenchmark ((std::string ("Pitch landing/") + std::to_string (instances) + (instances == 1 ? " instance, " : " instances, ")
+                                           + (landing ? "landing block" : "ordinary block")).c_str(), landingBlock, instances, landing)
+                ->UseManualTime()->Iterations (landingCycles)->Unit (benchmark::kMicrosecond);
 
     // The Tilt cart, whose memory is small, for comparison: what the machine does anyway.
     for (CartTypeId id : { PitchCart::typeId, TiltCart::typeId })

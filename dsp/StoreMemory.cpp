@@ -88,6 +88,19 @@ namespace StoreMemory
         }
 #endif
 
+        // A write to every 4 KiB page of memory that waited here, of the zero it holds.
+        // While it waited, the machine may have taken the page's mapping back (a virtual
+        // machine's host does, within seconds of no use): the first access after that
+        // costs tens of microseconds, and no page fault shows it. This pays it where the
+        // cart is made, not in the cart's first block on the audio thread.
+        void touchEveryPage (void* start, std::size_t length) noexcept
+        {
+            auto* bytes = static_cast<volatile char*> (start);
+
+            for (std::size_t offset = 0; offset < length; offset += 4096)
+                bytes[offset] = 0;
+        }
+
         struct Idle
         {
             char* start = nullptr;
@@ -241,11 +254,17 @@ namespace StoreMemory
 
                 if (isPiece (length))
                     ++s.cutOf (start)->handedOut;
-
-                return;
             }
+            else
+            {
+                ++s.counts.takenFromSystem;
+            }
+        }
 
-            ++s.counts.takenFromSystem;
+        if (start != nullptr)
+        {
+            touchEveryPage (start, length);
+            return;
         }
 
         auto* memory = map (mapped);

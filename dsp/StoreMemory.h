@@ -13,9 +13,10 @@
 // smaller one is a piece of a page cut into pieces of one size. A block given back stays
 // here, zeroed again, for the next cart that asks for its size: leaving a cart then
 // hands nothing back to the system (whose unmapping interrupts every core this process
-// runs on, the audio thread's included), and taking it again costs no fault. What waits
-// here stays within idleLimit bytes, but for the idle pieces of pages whose other pieces
-// are in use (at most 1.5 MiB a page).
+// runs on, the audio thread's included), and taking it again costs no fault. Every page
+// of a block taken again is written where it is taken, so that the first access after
+// its wait is not the audio thread's. What waits here stays within idleLimit bytes, but
+// for the idle pieces of pages whose other pieces are in use (at most 1.5 MiB a page).
 //
 // Any thread but the audio thread may take and give back blocks at the same time.
 namespace StoreMemory

@@ -5,7 +5,6 @@
 #include "dsp/StoreMemory.h"
 #include "dsp/grain/HannWindow.h"
 
-#include <limits>
 #include <type_traits>
 
 namespace Grain
@@ -27,8 +26,9 @@ namespace Grain
             float phase, value;
         };
 
-        // A NaN phase matches none.
-        StoreArray<Entry> entries { size, Entry { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+        // Zeroed, every entry holds what the window gives phase 0 (and -0), 0: a true
+        // memory, so the store memory's zeroed pages serve without a write.
+        StoreArray<Entry> entries { size };
     };
 
     struct GranuleRun

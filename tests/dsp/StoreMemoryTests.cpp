@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +72,70 @@ TEST (StoreMemory, EveryBlockIsZeroedAndInMemoryWhenTaken)
         StoreMemory::Block again (bytes);
         EXPECT_EQ (again.data(), where);
         EXPECT_EQ (faultsWritingEveryPage (again), 0);
+        EXPECT_TRUE (allZero (again));
+    }
+}
+
+namespace
+{
+    // Pages read-only until their first write, which the handler counts and lets through.
+    char* watchedStart = nullptr;
+    std::size_t watchedLength = 0;
+    std::atomic<std::size_t> pagesWritten { 0 };
+
+    void letTheWriteThrough (int, siginfo_t* info, void*)
+    {
+        auto* at = static_cast<char*> (info->si_addr);
+
+        // Any other fault is a real one: the default action ends the test program.
+        if (at < watchedStart || at >= watchedStart + watchedLength)
+        {
+            signal (SIGSEGV, SIG_DFL);
+            return;
+        }
+
+        auto* page = reinterpret_cast<char*> (reinterpret_cast<std::uintptr_t> (at) & ~std::uintptr_t { 4095 });
+        mprotect (page, 4096, PROT_READ | PROT_WRITE);
+        ++pagesWritten;
+    }
+}
+
+// Memory that waited idle may have lost its mapping to the machine's host meanwhile, and
+// the first access then costs tens of microseconds: the taker pays it, by a write to every
+// page, so that a cart's first block on the audio thread does not.
+TEST (StoreMemory, EveryPageOfABlockTakenAgainIsWrittenWhereItIsTaken)
+{
+    for (std::size_t bytes : { std::size_t { 1536000 }, std::size_t { 6144000 }, std::size_t { 524288 } })
+    {
+        SCOPED_TRACE (bytes);
+        StoreMemory::releaseIdle();
+        void* where = nullptr;
+        std::size_t capacity = 0;
+
+        {
+            StoreMemory::Block first (bytes);
+            where = first.data();
+            capacity = first.capacity();
+        }
+
+        struct sigaction watch {}, before {};
+        watch.sa_sigaction = letTheWriteThrough;
+        watch.sa_flags = SA_SIGINFO;
+        sigemptyset (&watch.sa_mask);
+        ASSERT_EQ (sigaction (SIGSEGV, &watch, &before), 0);
+        watchedStart = static_cast<char*> (where);
+        watchedLength = capacity;
+        pagesWritten = 0;
+        ASSERT_EQ (mprotect (where, capacity, PROT_READ), 0);
+
+        StoreMemory::Block again (bytes);
+
+        mprotect (where, capacity, PROT_READ | PROT_WRITE);
+        sigaction (SIGSEGV, &before, nullptr);
+        watchedStart = nullptr;
+
+        ASSERT_EQ (again.data(), where);
+        EXPECT_EQ (pagesWritten.load(), capacity / 4096);
         EXPECT_TRUE (allZero (again));
     }
 }
