@@ -1,10 +1,26 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building and testing Wobblecrank needs.
+# Installs the Debian 12 packages that Wobblecrank needs and the machine lacks:
+#   scripts/install-packages.sh          building and using the plug-ins (scripts/setup.sh)
+#   scripts/install-packages.sh --tests  that, and what the tests, the sanitizer and fuzz
+#                                        builds and the benchmarks add (scripts/test.sh)
 set -eu
 
-packages="juce-modules-source fst-dev nlohmann-json3-dev cmake ninja-build g++ pkg-config
- libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth x11-apps netpbm libxtst-dev
- fonts-hack fonts-roboto-unhinted valgrind clang libclang-rt-14-dev"
+# JUCE's headers, its build helpers and the Linux libraries it builds against come with
+# juce-modules-source; the fonts the plug-in shows are in resources/fonts.
+build_packages="juce-modules-source fst-dev nlohmann-json3-dev cmake ninja-build g++ pkg-config ccache"
+
+# GoogleTest; Xvfb for the tests that open windows (xvfb-run needs xauth); xwininfo to find
+# the stand-alone app's window, xwd and netpbm for the screenshots; XTest for the real
+# pointer; clang and its runtimes for the sanitizers and libFuzzer; Google Benchmark and
+# valgrind for bench/.
+test_packages="libgtest-dev libgmock-dev xvfb xauth x11-utils x11-apps netpbm libxtst-dev
+ clang libclang-rt-14-dev libbenchmark-dev valgrind"
+
+case "${1:-}" in
+    "") packages=$build_packages ;;
+    --tests) packages="$build_packages $test_packages" ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $packages; do
@@ -15,4 +31,5 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 $sudo apt-get update
+# shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

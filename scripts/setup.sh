@@ -1,13 +1,14 @@
 #!/bin/sh
-# Fresh Debian 12 machine: installs the packages, builds the plug-ins in Release
-# and installs them into ~/.vst3, ~/.lv2 and ~/.vst.
+# Fresh Debian 12 machine: installs the packages that building the plug-ins needs, builds
+# them in Release and installs them into ~/.vst3, ~/.lv2 and ~/.vst. The test targets are
+# left out (GoogleTest is not installed); scripts/test.sh turns them on in the same folder.
 set -eu
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_TESTS=OFF
 cmake --build build --target Wobblecrank_VST3 Wobblecrank_LV2 Wobblecrank_VST Wobblecrank_Standalone
 
 artefacts=build/Wobblecrank_artefacts/Release

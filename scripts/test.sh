@@ -4,9 +4,12 @@
 # needs: AddressSanitizer with UndefinedBehaviorSanitizer (clang, with the libFuzzer
 # targets, each fuzzed for a bounded time) over the dsp, cart, engine, parser and
 # real-time tests, and ThreadSanitizer over the thread tests and the plug-in formats
-# under our host's threads.
+# under our host's threads. First installs the packages that the tests add to those of
+# the set-up, where they are missing.
 set -eu
 cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh --tests
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
@@ -16,7 +19,8 @@ jobs=$(nproc)
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The set-up configures the same folder without the tests.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_TESTS=ON
 cmake --build build --parallel "$jobs"
 
 # A display for the tests that open windows; a free number, as others may hold :99.
