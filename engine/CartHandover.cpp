@@ -92,12 +92,13 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
             wanted = { kindByIndex[kindIndex], cartRebuilds[k], true };
 
             // Made already, or (changed back before a block took the new pair) playing
-            // still, or on its way from another builder.
+            // still. The worker leaves a slot to a builder under way: its next turn
+            // looks again, so only the newest choice is made.
             if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn)
-                || (builder == CartBuilder::worker && cartsInTheMaking[k] == wanted))
+                || (builder == CartBuilder::worker && cartBuildsUnderWay[k] > 0))
                 return;
 
-            cartsInTheMaking[k] = wanted;
+            ++cartBuildsUnderWay[k];
             rate = cartSampleRate;
             samplesPerBlock = cartBlockSize;
         }
@@ -106,12 +107,6 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         pair->kind = wanted.kind;
         pair->kindIndex = kindIndex;
         pair->rebuild = wanted.rebuild;
-
-        const auto noLongerInTheMaking = [&]
-        {
-            if (cartsInTheMaking[k] == wanted)
-                cartsInTheMaking[k] = {};
-        };
 
         try
         {
@@ -127,13 +122,13 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         catch (...)
         {
             const std::lock_guard<std::mutex> lock (cartBuildLock);
-            noLongerInTheMaking();
+            --cartBuildsUnderWay[k];
             throw;
         }
 
         {
             const std::lock_guard<std::mutex> lock (cartBuildLock);
-            noLongerInTheMaking();
+            --cartBuildsUnderWay[k];
 
             // A prepare or state load since asks for new carts (at another rate perhaps).
             const bool stillWanted = selectedKindIndex (slot) == kindIndex && cartRebuilds[k] == wanted.rebuild

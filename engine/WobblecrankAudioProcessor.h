@@ -213,9 +213,9 @@ private:
     bool workOnCarts() override;            // the worker's turn
     void updateCarts (int slot);            // -1: every slot
 
-    // The worker leaves a pair that another builder is making to that builder; the
-    // thread of a selection change makes the choice it found (a later one from
-    // another thread is the worker's); the others look again should it change.
+    // The worker leaves a slot to another builder under way on it; the thread of a
+    // selection change makes the choice it found (a later one from another thread is
+    // the worker's); the others look again should it change.
     enum class CartBuilder { worker, selectionChange, other };
     void makeCartsFor (int slot, CartBuilder builder);
     bool takeNewCarts() noexcept;           // audio thread
@@ -236,11 +236,11 @@ private:
     std::mutex cartBuildLock;
     // Guarded by cartBuildLock: the rate and block size new carts are prepared for
     // (0 until the first prepareToPlay), and per slot the rebuilds asked for so far
-    // and the make a builder has set out to make.
+    // and the builds under way.
     float cartSampleRate = 0.0f;
     int cartBlockSize = 16;
     std::array<std::uint32_t, numSlots> cartRebuilds {};
-    std::array<CartExchange::Make, numSlots> cartsInTheMaking {};
+    std::array<int, numSlots> cartBuildsUnderWay {};
     // Test seam: held shared by the builders, so that setting the observer waits for them.
     std::shared_mutex cartObserverLock;
     std::function<void (int, CartTypeId)> cartsBeingMade;   // guarded by cartObserverLock
