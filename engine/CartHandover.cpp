@@ -85,17 +85,19 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
 
             collected = exchange.collect();
 
+            // The worker leaves a slot to a builder under way on it: its next turn looks
+            // again, so only the newest choice is made.
+            if (builder == CartBuilder::worker && cartBuildsUnderWay[k] > 0)
+                return;
+
             if (cartNeedsRebuild[k].exchange (false))
                 ++cartRebuilds[k];
 
             kindIndex = selectedKindIndex (slot);
             wanted = { kindByIndex[kindIndex], cartRebuilds[k], true };
 
-            // Made already, or (changed back before a block took the new pair) playing
-            // still. The worker leaves a slot to a builder under way: its next turn
-            // looks again, so only the newest choice is made.
-            if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn)
-                || (builder == CartBuilder::worker && cartBuildsUnderWay[k] > 0))
+            // Made already, or (changed back before a block took the new pair) playing still.
+            if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn))
                 return;
 
             ++cartBuildsUnderWay[k];
