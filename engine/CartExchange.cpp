@@ -27,9 +27,9 @@ CartExchange::~CartExchange()
     delete current;
 }
 
-void CartExchange::collect()
+std::unique_ptr<SlotCarts> CartExchange::collect()
 {
-    delete replaced.exchange (nullptr, std::memory_order_acquire);
+    return std::unique_ptr<SlotCarts> { replaced.exchange (nullptr, std::memory_order_acquire) };
 }
 
 void CartExchange::noteWhatWasTaken() noexcept
@@ -46,16 +46,20 @@ CartExchange::Make CartExchange::promised() noexcept
     return lastOffered;
 }
 
-bool CartExchange::withdrawFor (const Make& wanted)
+bool CartExchange::withdrawFor (const Make& wanted, std::unique_ptr<SlotCarts>* taken)
 {
     noteWhatWasTaken();
 
     if (! (beforeLastOffered == wanted))
         return false;
 
-    if (std::unique_ptr<SlotCarts> taken { pairIn (waiting.exchange (0, std::memory_order_acq_rel)) })
+    if (std::unique_ptr<SlotCarts> pair { pairIn (waiting.exchange (0, std::memory_order_acq_rel)) })
     {
         lastOffered = beforeLastOffered;
+
+        if (taken != nullptr)
+            *taken = std::move (pair);
+
         return true;
     }
 
@@ -64,7 +68,7 @@ bool CartExchange::withdrawFor (const Make& wanted)
     return false;
 }
 
-void CartExchange::offer (std::unique_ptr<SlotCarts> pair)
+std::unique_ptr<SlotCarts> CartExchange::offer (std::unique_ptr<SlotCarts> pair)
 {
     const Make make { pair->kind, pair->rebuild, true };
     std::unique_ptr<SlotCarts> passedOver { pairIn (waiting.exchange (pack (pair.release()), std::memory_order_acq_rel)) };
@@ -74,6 +78,7 @@ void CartExchange::offer (std::unique_ptr<SlotCarts> pair)
         beforeLastOffered = lastOffered;
 
     lastOffered = make;
+    return passedOver;
 }
 
 SlotCarts* CartExchange::takeWaiting (unsigned selectedKindIndex) noexcept

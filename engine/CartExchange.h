@@ -26,7 +26,8 @@ struct alignas (64) SlotCarts
 // it; only the audio thread fills "replaced", only builders empty it. A pair is owned
 // by whoever took it out of a mailbox, so nothing is freed twice or while in use.
 // Builders call one at a time (the owner serialises them with a lock the audio
-// thread never takes); they alone free pairs.
+// thread never takes); they alone free pairs. Each call that takes a pair out hands
+// it to the caller, who can free it after leaving that lock.
 class CartExchange
 {
 public:
@@ -54,18 +55,19 @@ public:
     //==============================================================================
     // Builder side.
 
-    // Frees the pair that the audio thread replaced last, if any.
-    void collect();
+    // Takes the pair that the audio thread replaced last, if any.
+    std::unique_ptr<SlotCarts> collect();
 
     // The make the slot plays once the audio thread has taken what waits for it.
     Make promised() noexcept;
 
-    // Takes back the waiting pair, when it is still waiting and the slot already plays
-    // the make wanted. True when the slot then plays the make wanted.
-    bool withdrawFor (const Make& wanted);
+    // Takes back the waiting pair (into `taken`, else freed), when it is still waiting
+    // and the slot already plays the make wanted. True when the slot then plays the make wanted.
+    bool withdrawFor (const Make& wanted, std::unique_ptr<SlotCarts>* taken = nullptr);
 
-    // Puts a pair in place of the one waiting (which the audio thread then never sees).
-    void offer (std::unique_ptr<SlotCarts> pair);
+    // Puts a pair in place of the one waiting (which the audio thread then never sees)
+    // and returns that one.
+    std::unique_ptr<SlotCarts> offer (std::unique_ptr<SlotCarts> pair);
 
     //==============================================================================
     // Audio thread: takes the waiting pair if it is of the kind the slot selects now

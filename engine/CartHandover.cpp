@@ -13,7 +13,7 @@ const std::shared_ptr<HardCart>& WobblecrankAudioProcessor::getCart (int slot, i
 
 void WobblecrankAudioProcessor::setCartsBeingMadeObserver (std::function<void (int, CartTypeId)> observer)
 {
-    const std::lock_guard<std::mutex> lock (cartBuildLock);
+    const std::unique_lock<std::shared_mutex> lock (cartObserverLock);
     cartsBeingMade = std::move (observer);
 }
 
@@ -28,7 +28,7 @@ void WobblecrankAudioProcessor::cartSelectionSet (int slot)
     // has no deadline, and its changes land at their block too. Anything else, host
     // automation on the audio thread above all, is left to the worker.
     if (MessageThread::isCurrent() || isNonRealtime())
-        updateCarts (slot);
+        makeCartsFor (slot, CartBuilder::selectionChange);
 }
 
 bool WobblecrankAudioProcessor::workOnCarts()
@@ -43,70 +43,111 @@ bool WobblecrankAudioProcessor::workOnCarts()
     if (stateLoadsInProgress.load() > 0)
         return audioRan;
 
-    // Whoever holds the lock is bringing the slots up to date already.
-    const std::unique_lock<std::mutex> lock (cartBuildLock, std::try_to_lock);
-
-    if (lock.owns_lock() && cartSampleRate > 0.0f)
-        for (int slot = 0; slot < numSlots; ++slot)
-            makeCartsFor (slot);
+    for (int slot = 0; slot < numSlots; ++slot)
+        makeCartsFor (slot, CartBuilder::worker);
 
     return audioRan;
 }
 
 void WobblecrankAudioProcessor::updateCarts (int slot)
 {
-    const std::lock_guard<std::mutex> lock (cartBuildLock);
-
-    // Before the first prepareToPlay there is no rate to prepare carts for.
-    if (cartSampleRate <= 0.0f)
-        return;
-
     for (int k = 0; k < numSlots; ++k)
         if (slot < 0 || slot == k)
-            makeCartsFor (k);
+            makeCartsFor (k, CartBuilder::other);
 }
 
-void WobblecrankAudioProcessor::makeCartsFor (int slot)
+void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
 {
     const auto k = (size_t) slot;
     auto& exchange = cartExchanges[k];
-    exchange.collect();
-
-    if (cartNeedsRebuild[k].exchange (false))
-        ++cartRebuilds[k];
+    const std::shared_lock<std::shared_mutex> observing (cartObserverLock);
 
     // The selection may change on another thread while a pair is made: a pair for a
     // choice no longer current is dropped and the new one looked at, a few times at
     // most (the worker's next turn looks again).
-    for (int attempt = 0; attempt < 3; ++attempt)
+    const int attempts = builder == CartBuilder::selectionChange ? 1 : 3;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        const auto kindIndex = selectedKindIndex (slot);
-        const CartTypeId id = kindByIndex[kindIndex];
-        const CartExchange::Make wanted { id, cartRebuilds[k], true };
+        // Pairs taken out of the exchange, freed once the lock is left.
+        std::unique_ptr<SlotCarts> collected, withdrawn, unused;
+        CartExchange::Make wanted;
+        unsigned kindIndex = 0;
+        float rate = 0.0f;
+        int samplesPerBlock = 0;
 
-        // Made already, or (changed back before a block took the new pair) playing still.
-        if (exchange.promised() == wanted || exchange.withdrawFor (wanted))
-            return;
-
-        if (cartsBeingMade != nullptr)
-            cartsBeingMade (slot, id);
-
-        const auto& factory = cartFactory.at (id);
-        auto pair = std::make_unique<SlotCarts>();
-        pair->kind = id;
-        pair->kindIndex = kindIndex;
-        pair->rebuild = cartRebuilds[k];
-
-        for (auto& cart : pair->carts)
         {
-            cart = factory();
-            cart->prepare (cartSampleRate, cartBlockSize);
+            const std::lock_guard<std::mutex> lock (cartBuildLock);
+
+            // Before the first prepareToPlay there is no rate to prepare carts for.
+            if (cartSampleRate <= 0.0f)
+                return;
+
+            collected = exchange.collect();
+
+            // The worker leaves a slot to a builder under way on it: its next turn looks
+            // again, so only the newest choice is made.
+            if (builder == CartBuilder::worker && cartBuildsUnderWay[k] > 0)
+                return;
+
+            if (cartNeedsRebuild[k].exchange (false))
+                ++cartRebuilds[k];
+
+            kindIndex = selectedKindIndex (slot);
+            wanted = { kindByIndex[kindIndex], cartRebuilds[k], true };
+
+            // Made already, or (changed back before a block took the new pair) playing still.
+            if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn))
+                return;
+
+            ++cartBuildsUnderWay[k];
+            rate = cartSampleRate;
+            samplesPerBlock = cartBlockSize;
         }
 
-        if (selectedKindIndex (slot) == kindIndex)
+        auto pair = std::make_unique<SlotCarts>();
+        pair->kind = wanted.kind;
+        pair->kindIndex = kindIndex;
+        pair->rebuild = wanted.rebuild;
+
+        try
         {
-            exchange.offer (std::move (pair));
-            return;
+            if (cartsBeingMade != nullptr)
+                cartsBeingMade (slot, wanted.kind);
+
+            for (auto& cart : pair->carts)
+            {
+                cart = cartFactory.at (wanted.kind)();
+                cart->prepare (rate, samplesPerBlock);
+            }
+        }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> lock (cartBuildLock);
+            --cartBuildsUnderWay[k];
+            throw;
+        }
+
+        {
+            const std::lock_guard<std::mutex> lock (cartBuildLock);
+            --cartBuildsUnderWay[k];
+
+            // A prepare or state load since asks for new carts (at another rate perhaps).
+            const bool stillWanted = selectedKindIndex (slot) == kindIndex && cartRebuilds[k] == wanted.rebuild
+                                  && ! cartNeedsRebuild[k].load();
+
+            if (stillWanted)
+            {
+                // Another builder may have offered the same make meanwhile.
+                if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn))
+                    unused = std::move (pair);
+                else
+                    unused = exchange.offer (std::move (pair));
+
+                return;
+            }
+
+            unused = std::move (pair);
         }
     }
 }

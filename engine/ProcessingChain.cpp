@@ -174,18 +174,18 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
             crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
 
     // Fresh carts for every slot, ready for the first block. The rebuild marks are set
-    // under the lock, so that no builder can take one and make carts for the old rate.
+    // under the lock, so that no builder can take one and make carts for the old rate;
+    // a pair being made for the old rate meanwhile is dropped, not waited for.
     {
         const std::lock_guard<std::mutex> lock (cartBuildLock);
         cartSampleRate = srFloat;
         cartBlockSize = subBlockSize;
 
-        for (int k = 0; k < numSlots; ++k)
-        {
-            cartNeedsRebuild[(size_t) k].store (true);
-            makeCartsFor (k);
-        }
+        for (auto& flag : cartNeedsRebuild)
+            flag.store (true);
     }
+
+    updateCarts (-1);
 
     // Reported in both states: a limiter switched off while no audio ran must not
     // leave the host compensating for a delay that is gone.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,6 +102,7 @@ public:
     std::shared_ptr<InstanceStorage> getInstanceStorage() const noexcept { return instanceStorage; }
 
     // Test seam: called on the thread that makes a slot's carts, before it makes them.
+    // Returns once no builder calls the one set before.
     void setCartsBeingMadeObserver (std::function<void (int slot, CartTypeId kind)> observer);
 
     //==============================================================================
@@ -204,12 +206,18 @@ private:
     // for a change that arrives on the audio thread by the shared worker; they reach
     // the audio thread through each slot's exchange and are swapped in before a
     // block's first sub-block. The carts they replace go back the same way and are
-    // freed by the next builder. No lock that the audio thread can meet is held
-    // while carts are made.
+    // freed by the next builder. No builder waits for another's build (no lock that
+    // another waits for is held while carts are made): a pair no longer wanted once
+    // it is made is dropped.
     void cartSelectionSet (int slot);       // any thread, as a select parameter is set
     bool workOnCarts() override;            // the worker's turn
-    void updateCarts (int slot);            // -1: every slot; takes cartBuildLock
-    void makeCartsFor (int slot);           // with cartBuildLock held
+    void updateCarts (int slot);            // -1: every slot
+
+    // The worker leaves a slot to another builder under way on it; the thread of a
+    // selection change makes the choice it found (a later one from another thread is
+    // the worker's); the others look again should it change.
+    enum class CartBuilder { worker, selectionChange, other };
+    void makeCartsFor (int slot, CartBuilder builder);
     bool takeNewCarts() noexcept;           // audio thread
 
     // The registration index of the kind a slot's selection makes (the audio thread reads it too).
@@ -223,13 +231,19 @@ private:
     std::array<std::atomic<CartTypeId>, numSlots> loadedCartTypeIds;
 
     std::array<CartExchange, numSlots> cartExchanges;
-    std::mutex cartBuildLock;   // serialises the builders; never taken on the audio thread
+    // Serialises the builders' bookkeeping (never held while carts are made); never
+    // taken on the audio thread.
+    std::mutex cartBuildLock;
     // Guarded by cartBuildLock: the rate and block size new carts are prepared for
-    // (0 until the first prepareToPlay), and per slot the rebuilds asked for so far.
+    // (0 until the first prepareToPlay), and per slot the rebuilds asked for so far
+    // and the builds under way.
     float cartSampleRate = 0.0f;
     int cartBlockSize = 16;
     std::array<std::uint32_t, numSlots> cartRebuilds {};
-    std::function<void (int, CartTypeId)> cartsBeingMade;   // test seam, guarded by cartBuildLock
+    std::array<int, numSlots> cartBuildsUnderWay {};
+    // Test seam: held shared by the builders, so that setting the observer waits for them.
+    std::shared_mutex cartObserverLock;
+    std::function<void (int, CartTypeId)> cartsBeingMade;   // guarded by cartObserverLock
     // A state load sets every selection first and then makes the carts once.
     std::atomic<int> stateLoadsInProgress { 0 };
 

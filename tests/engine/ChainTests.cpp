@@ -3,6 +3,7 @@
 // that routes become visible; the crossover's all-pass sum is the reference.
 
 #include "dsp/CrossoverLR.h"
+#include "dsp/EllipticalBrickwall.h"
 #include "dsp/FilterMS20.h"
 #include "dsp/HighPassSVF.h"
 #include "engine/WobblecrankAudioProcessor.h"
@@ -444,6 +445,119 @@ TEST_F (Chain, FeedbackLoopDelayAndTransportRamp)
 
     // Transport stopped: after the ramp has fallen (0.5 s time constant) nothing comes back.
     EXPECT_EQ (firstEcho (echo (0.0f, false, 400)), -1);
+}
+
+// With slot 3 empty the line carries the channel's routed signal whatever "Routing 3"
+// says, "In Feedback" included: randomise avoids that pairing, but a state load or
+// automation reaches it. The echo of an impulse is the impulse through the loop: the
+// 16-sample line, the feedback gain, the limiter's 44-sample lookahead (below its ceiling
+// it only delays) and the loop's 2 Hz high-pass; the bias cancels between the runs.
+TEST_F (Chain, AnEmptySlotThreeFeedsTheLineWithTheRoutedSignalInEveryRouting)
+{
+    enum Reach { beforePrepare, stateLoad, automation };
+    constexpr int loopDelay = 16 + 44;
+    const float gain = (float) std::pow (10.0, -6.0 * 0.05);   // "Cart3Feedback" -6 dB
+
+    EllipticalBrickwall loopFilter (rate, 1);
+    std::vector<float> response (loopDelay);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = loopFilter.process (i == 0 ? 1.0f : 0.0f, 2.0f);
+
+    auto configure = [] (WobblecrankAudioProcessor& p, int routing3)
+    {
+        *p.postLimiterParam = false;
+        *p.feedbackParam = -6.0f;
+        *p.feedbackTimeParam = 0.0f;
+        *p.sigFlow2Param = routing3;
+    };
+
+    // The output with an impulse of 0.5 at the start of the probe, less the output without.
+    auto echo = [&] (int routing3, Reach reach)
+    {
+        std::vector<float> result;
+
+        for (float level : { 0.0f, 0.5f })
+        {
+            WobblecrankAudioProcessor p;
+            FixedPlayHead head;
+            p.setPlayHead (&head);
+
+            if (reach == stateLoad)
+            {
+                WobblecrankAudioProcessor saved;
+                configure (saved, routing3);
+                juce::MemoryBlock state;
+                saved.getStateInformation (state);
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            }
+            else
+            {
+                configure (p, reach == automation ? 0 : routing3);
+            }
+
+            EXPECT_EQ (p.getCartTypeIdInSlot (2), 0u);
+            EXPECT_EQ (p.sigFlow2Param->getIndex(), reach == automation ? 0 : routing3);
+            *p.cartSoloParam = 3;   // slots 1 and 2 pass the signal as it is
+            p.prepareToPlay (rate, 512);
+
+            if (reach == automation)
+                p.sigFlow2Param->setValueNotifyingHost (p.sigFlow2Param->convertTo0to1 ((float) routing3));
+
+            // Long enough for the gains and a routing switch to settle.
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int b = 0; b < 20; ++b)
+            {
+                buffer.clear();
+                p.processBlock (buffer, midi);
+            }
+
+            juce::AudioBuffer<float> probe (2, 2 * loopDelay);
+            probe.clear();
+            probe.setSample (0, 0, level);
+            p.processBlock (probe, midi);
+
+            std::vector<float> out ((size_t) probe.getNumSamples());
+            for (int i = 0; i < probe.getNumSamples(); ++i)
+                out[(size_t) i] = probe.getSample (0, i);
+
+            if (result.empty())
+                result = out;
+            else
+                for (size_t i = 0; i < out.size(); ++i)
+                    result[i] = out[i] - result[i];
+        }
+
+        return result;
+    };
+
+    const struct { const char* name; int routing3; Reach reach; } cases[] {
+        { "Serial", 0, beforePrepare },
+        { "In Feedback", 1, beforePrepare },
+        { "In Feedback by a state load", 1, stateLoad },
+        { "In Feedback by automation", 1, automation },
+        { "Muted Bands", 2, beforePrepare },
+        { "Parallel", 3, beforePrepare },
+    };
+
+    // The impulse itself, then nothing until it comes round the loop; the first fault of a case.
+    auto check = [&] (const std::vector<float>& d)
+    {
+        ASSERT_EQ (d.size(), (size_t) (2 * loopDelay));
+        EXPECT_EQ (d[0], 0.5f);
+
+        for (int i = 1; i < loopDelay; ++i)
+            ASSERT_EQ (d[(size_t) i], 0.0f) << i;
+
+        for (int i = 0; i < loopDelay; ++i)
+            ASSERT_NEAR (d[(size_t) (loopDelay + i)], 0.5f * gain * response[(size_t) i], 1.0e-5f) << loopDelay + i;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        check (echo (c.routing3, c.reach));
+    }
 }
 
 TEST_F (Chain, BypassedProcessingGlidesToTheDryInput)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -191,7 +192,7 @@ TEST (Handover, NothingWaitsForTheWorkersBuild)
     othersDone.open();
     audio.join();
 
-    // Taking the build lock waits for the held build to end.
+    // Removing the observer waits for the held build to end.
     processor.setCartsBeingMadeObserver (nullptr);
 
     EXPECT_TRUE (audioWentOn);
@@ -248,8 +249,8 @@ TEST (Handover, AChoiceChangedBackWhileItsCartsAreMadeNeverPlays)
 
     audio.join();
 
-    // Taking the build lock (to remove the observer) waits for the worker's turn, in
-    // which the Pitch pair is finished; then blocks that could take it.
+    // Removing the observer waits for the worker's build, in which the Pitch pair is
+    // finished; then blocks that could take it.
     processor.setCartsBeingMadeObserver (nullptr);
 
     std::thread more ([&]
@@ -320,4 +321,84 @@ TEST (Handover, APrepareDuringABuildLeavesOnlyCartsForTheNewRate)
     }
 
     EXPECT_EQ (processor.getLoadedCartTypeId (2), pitch);
+}
+
+// The worker is held making the Pitch pair that automation asked for. The editor picks
+// another kind for that slot, and then a host prepares at another rate: neither waits
+// for the held build (which would hold them until its latch gave up), each lands at
+// the next block, and the held pair never plays.
+TEST (Handover, NeitherTheMessageThreadNorAPrepareWaitsForAnotherBuild)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto tilt = kindNamed (processor, "TEMPORAL REFLUX");
+
+    Latch buildStarted, changesDone;
+    std::atomic<bool> heldUntilTheChangesWereDone { false };
+
+    holdFirstBuild (processor, 2, pitch, buildStarted, changesDone, &heldUntilTheChangesWereDone);
+
+    Host host (48000.0, 6);
+    int pitchBlocks = 0;
+
+    // Blocks on a thread of their own, as a host's audio thread; never during a prepare.
+    auto play = [&] (int blocks)
+    {
+        std::thread audio ([&]
+        {
+            for (int i = 0; i < blocks; ++i)
+            {
+                host.run (processor, 64, Signal::loudNoise);
+                pitchBlocks += processor.getLoadedCartTypeId (2) == pitch ? 1 : 0;
+            }
+        });
+        audio.join();
+    };
+
+    std::thread automation ([&]
+    {
+        automate (processor, 2, pitch);
+
+        while (! buildStarted.isOpen())
+        {
+            host.run (processor, 64, Signal::loudNoise);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    automation.join();
+
+    chooseInEditor (processor, 2, tilt);
+    play (1);
+    const auto afterTheEditor = processor.getLoadedCartTypeId (2);
+
+    auto prepared = std::async (std::launch::async, [&] { processor.prepareToPlay (96000.0, 64); });
+    prepared.get();
+    host.rate = 96000.0;
+    play (1);
+
+    std::array<float, 3> ratesAfterThePrepare {};
+    for (int slot = 0; slot < 3; ++slot)
+        ratesAfterThePrepare[(size_t) slot] = processor.getCart (slot, 0)->getSampleRate();
+
+    changesDone.open();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    // The worker's turns after the held build: its pair, for a choice gone, is dropped.
+    for (int i = 0; i < 20; ++i)
+    {
+        play (1);
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    }
+
+    EXPECT_TRUE (heldUntilTheChangesWereDone.load()) << "the editor's change or the prepare waited for the held build";
+    EXPECT_EQ (afterTheEditor, tilt) << "the editor's change lands at the next block";
+
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (ratesAfterThePrepare[(size_t) slot], 96000.0f) << "slot " << slot;
+
+    EXPECT_EQ (processor.getLoadedCartTypeId (2), tilt);
+    EXPECT_EQ (processor.getCart (2, 0)->getSampleRate(), 96000.0f);
+    EXPECT_EQ (pitchBlocks, 0);
 }
