@@ -4,6 +4,7 @@
 // for a choice that was changed back must never play.
 
 #include "support/EngineDriver.h"
+#include "support/Latch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +20,6 @@ using namespace EngineDriver;
 
 namespace
 {
-    // A one-way signal with a generous bound on the wait, so that a thread that never
-    // comes fails the test instead of hanging it.
-    class Latch
-    {
-    public:
-        void open()
-        {
-            {
-                const std::lock_guard<std::mutex> hold (lock);
-                opened = true;
-            }
-            changed.notify_all();
-        }
-
-        bool wait (std::chrono::seconds bound = std::chrono::seconds (20))
-        {
-            std::unique_lock<std::mutex> hold (lock);
-            return changed.wait_for (hold, bound, [this] { return opened; });
-        }
-
-        bool isOpen()
-        {
-            const std::lock_guard<std::mutex> hold (lock);
-            return opened;
-        }
-
-    private:
-        std::mutex lock;
-        std::condition_variable changed;
-        bool opened = false;
-    };
-
     CartTypeId kindNamed (const WobblecrankAudioProcessor& processor, const char* name)
     {
         for (const auto& cache : processor.getCartCaches())
