@@ -22,23 +22,26 @@
 
 #include <cmath>
 
-namespace
+juce::Image CartPictures::get (const juce::String& resourceName)
 {
-    juce::Image imageFromResource (const juce::String& resourceName)
+    const std::lock_guard<std::mutex> hold (lock);
+    const auto [entry, isNew] = decoded.try_emplace (resourceName);
+
+    if (isNew)
     {
         int size = 0;
 
         if (const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
-            return juce::ImageCache::getFromMemory (data, size);
-
-        return {};
+            entry->second = juce::ImageFileFormat::loadFrom (data, (size_t) size);
     }
 
-    juce::Image cartImage (const juce::String& prefix, const juce::String& imageName)
-    {
-        auto image = imageFromResource (prefix + imageName + "_png");
-        return image.isValid() ? image : imageFromResource ("cart_placeholder_png");
-    }
+    return entry->second;
+}
+
+juce::Image WobblecrankAudioProcessor::cartImage (const juce::String& prefix, const juce::String& imageName)
+{
+    auto image = cartPictures->get (prefix + imageName + "_png");
+    return image.isValid() ? image : cartPictures->get ("cart_placeholder_png");
 }
 
 template <typename CartClass>
