@@ -260,9 +260,6 @@ private:
     // prepareToPlay's. Whoever finds it taken leaves the report to the message thread.
     std::recursive_mutex latencyLock;
 
-    juce::Image cartImage (const juce::String& prefix, const juce::String& imageName);
-
-    juce::SharedResourcePointer<CartPictures> cartPictures;
     std::vector<std::shared_ptr<CartCache>> cartCaches;
     std::shared_ptr<InstanceStorage> instanceStorage;
     std::unordered_map<CartTypeId, std::uint16_t> cartIndexByType;
