@@ -16,3 +16,24 @@ function(wobble_fail_on_juce_warnings)
     set_tests_properties(${ARGN} PROPERTIES
         FAIL_REGULAR_EXPRESSION "JUCE Assertion failure|Leaked objects detected")
 endfunction()
+
+# Compiles a target's own sources with hidden symbols: what goes into a plug-in binary
+# is reached through the format's entry points only.
+function(wobble_hide_symbols)
+    set_target_properties(${ARGN} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Links a plug-in binary so that its dynamic symbol table holds the given entry points
+# and nothing else. Hidden visibility alone leaves the instantiations of the standard
+# library's templates exported, and another plug-in in the host's process that defines
+# the same names would interpose them (or be interposed).
+function(wobble_export_only target)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+    list(JOIN ARGN "; " names)
+    file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global: ${names};\n  local: *;\n};\n")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

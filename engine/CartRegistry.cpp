@@ -21,23 +21,50 @@
 #include "BinaryData.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace
 {
-    juce::Image imageFromResource (const juce::String& resourceName)
+    // The cart pictures, decoded once per process and shared by every instance. Not
+    // through JUCE's ImageCache: filling that from two threads at once races on its
+    // timer, and hosts build instances on threads of their own.
+    class CartPictures
     {
-        int size = 0;
+    public:
+        // The fallback is decoded here, so that JUCE's leak counters of its image
+        // classes exist before this object and so outlive it.
+        CartPictures() { get (fallback); }
 
-        if (const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
-            return juce::ImageCache::getFromMemory (data, size);
+        // The picture embedded under that resource name; invalid when there is none.
+        juce::Image get (const juce::String& resourceName)
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            const auto [entry, isNew] = decoded.try_emplace (resourceName);
 
-        return {};
-    }
+            if (isNew)
+            {
+                int size = 0;
+
+                if (const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
+                    entry->second = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            }
+
+            return entry->second;
+        }
+
+        static constexpr const char* fallback = "cart_placeholder_png";
+
+    private:
+        std::mutex lock;
+        std::map<juce::String, juce::Image> decoded;
+    };
 
     juce::Image cartImage (const juce::String& prefix, const juce::String& imageName)
     {
-        auto image = imageFromResource (prefix + imageName + "_png");
-        return image.isValid() ? image : imageFromResource ("cart_placeholder_png");
+        static CartPictures pictures;
+        auto image = pictures.get (prefix + imageName + "_png");
+        return image.isValid() ? image : pictures.get (CartPictures::fallback);
     }
 }
 
