@@ -48,6 +48,49 @@ namespace
 
         return y;
     }
+
+    // The first channel's answer to an impulse of 0.5 at the start of a probe of `length`
+    // samples, less its answer without it: whatever the runs share (the bias through the
+    // loop's high-pass) cancels. `setUp` configures and prepares each fresh processor;
+    // silent blocks of 512 come before the probe.
+    template <typename SetUp>
+    std::vector<float> impulseAnswer (SetUp&& setUp, int settleBlocks, int length)
+    {
+        std::vector<float> result;
+
+        for (float level : { 0.0f, 0.5f })
+        {
+            WobblecrankAudioProcessor p;
+            FixedPlayHead head;
+            p.setPlayHead (&head);
+            setUp (p, head);
+
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int b = 0; b < settleBlocks; ++b)
+            {
+                buffer.clear();
+                p.processBlock (buffer, midi);
+            }
+
+            juce::AudioBuffer<float> probe (2, length);
+            probe.clear();
+            probe.setSample (0, 0, level);
+            p.processBlock (probe, midi);
+
+            std::vector<float> out ((size_t) probe.getNumSamples());
+            for (int i = 0; i < probe.getNumSamples(); ++i)
+                out[(size_t) i] = probe.getSample (0, i);
+
+            if (result.empty())
+                result = out;
+            else
+                for (size_t i = 0; i < out.size(); ++i)
+                    result[i] = out[i] - result[i];
+        }
+
+        return result;
+    }
 }
 
 class Chain : public ::testing::Test
@@ -389,45 +432,15 @@ TEST_F (Chain, FeedbackLoopDelayAndTransportRamp)
     // (the bias through the loop's high-pass is the same in both).
     auto echo = [] (float timeMs, bool playing, int settleBlocks)
     {
-        std::vector<float> result;
-
-        for (float level : { 0.0f, 0.5f })
+        return impulseAnswer ([&] (WobblecrankAudioProcessor& p, FixedPlayHead& head)
         {
-            WobblecrankAudioProcessor p;
-            FixedPlayHead head;
             head.playing = playing;
-            p.setPlayHead (&head);
             *p.postLimiterParam = false;
             *p.cartSoloParam = 3;
             *p.feedbackParam = 0.0f;
             *p.feedbackTimeParam = timeMs;
             p.prepareToPlay (rate, 512);
-
-            juce::MidiBuffer midi;
-            juce::AudioBuffer<float> buffer (2, 512);
-            for (int b = 0; b < settleBlocks; ++b)
-            {
-                buffer.clear();
-                p.processBlock (buffer, midi);
-            }
-
-            juce::AudioBuffer<float> probe (2, 4096);
-            probe.clear();
-            probe.setSample (0, 0, level);
-            p.processBlock (probe, midi);
-
-            std::vector<float> out ((size_t) probe.getNumSamples());
-            for (int i = 0; i < probe.getNumSamples(); ++i)
-                out[(size_t) i] = probe.getSample (0, i);
-
-            if (result.empty())
-                result = out;
-            else
-                for (size_t i = 0; i < out.size(); ++i)
-                    result[i] = out[i] - result[i];
-        }
-
-        return result;
+        }, settleBlocks, 4096);
     };
 
     auto firstEcho = [] (const std::vector<float>& d)
@@ -474,14 +487,9 @@ TEST_F (Chain, AnEmptySlotThreeFeedsTheLineWithTheRoutedSignalInEveryRouting)
     // The output with an impulse of 0.5 at the start of the probe, less the output without.
     auto echo = [&] (int routing3, Reach reach)
     {
-        std::vector<float> result;
-
-        for (float level : { 0.0f, 0.5f })
+        // Twenty blocks: long enough for the gains and a routing switch to settle.
+        return impulseAnswer ([&] (WobblecrankAudioProcessor& p, FixedPlayHead&)
         {
-            WobblecrankAudioProcessor p;
-            FixedPlayHead head;
-            p.setPlayHead (&head);
-
             if (reach == stateLoad)
             {
                 WobblecrankAudioProcessor saved;
@@ -502,33 +510,7 @@ TEST_F (Chain, AnEmptySlotThreeFeedsTheLineWithTheRoutedSignalInEveryRouting)
 
             if (reach == automation)
                 p.sigFlow2Param->setValueNotifyingHost (p.sigFlow2Param->convertTo0to1 ((float) routing3));
-
-            // Long enough for the gains and a routing switch to settle.
-            juce::MidiBuffer midi;
-            juce::AudioBuffer<float> buffer (2, 512);
-            for (int b = 0; b < 20; ++b)
-            {
-                buffer.clear();
-                p.processBlock (buffer, midi);
-            }
-
-            juce::AudioBuffer<float> probe (2, 2 * loopDelay);
-            probe.clear();
-            probe.setSample (0, 0, level);
-            p.processBlock (probe, midi);
-
-            std::vector<float> out ((size_t) probe.getNumSamples());
-            for (int i = 0; i < probe.getNumSamples(); ++i)
-                out[(size_t) i] = probe.getSample (0, i);
-
-            if (result.empty())
-                result = out;
-            else
-                for (size_t i = 0; i < out.size(); ++i)
-                    result[i] = out[i] - result[i];
-        }
-
-        return result;
+        }, 20, 2 * loopDelay);
     };
 
     const struct { const char* name; int routing3; Reach reach; } cases[] {

@@ -43,24 +43,6 @@ namespace
         std::string whyNotMounted;
     };
 
-    // HOME points at the folder while the holder lives.
-    class HomeAt
-    {
-    public:
-        explicit HomeAt (const juce::File& folder)
-        {
-            if (const char* previous = std::getenv ("HOME"))
-                previousHome = previous;
-
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~HomeAt() { setenv ("HOME", previousHome.c_str(), 1); }
-
-    private:
-        std::string previousHome;
-    };
-
     std::map<std::string, std::string> contentsOf (const juce::File& folder)
     {
         std::map<std::string, std::string> contents;

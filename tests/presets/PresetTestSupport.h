@@ -47,21 +47,30 @@ namespace PresetTestSupport
         }
     };
 
-    // Points HOME at a temporary folder while it lives, so the Documents folder that
-    // JUCE resolves (and with it the presets root) is a throw-away one.
-    class TemporaryHome
+    // HOME, and so the Documents folder that JUCE resolves, at the given folder while
+    // the holder lives.
+    class HomeAt
     {
     public:
-        TemporaryHome()
+        explicit HomeAt (const juce::File& folder)
         {
             if (const char* previous = std::getenv ("HOME"))
                 previousHome = previous;
 
-            setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
 
-        ~TemporaryHome() { setenv ("HOME", previousHome.c_str(), 1); }
+        ~HomeAt() { setenv ("HOME", previousHome.c_str(), 1); }
 
+    private:
+        std::string previousHome;
+    };
+
+    // HOME at a temporary folder while it lives, so the Documents folder (and with it the
+    // presets root) is a throw-away one.
+    class TemporaryHome
+    {
+    public:
         juce::File presetsRoot() const { return home / "Documents/Grelkmoor/Wobblecrank/presets"; }
         juce::File user() const        { return presetsRoot().getChildFile ("User"); }
         juce::File factory() const     { return presetsRoot().getChildFile ("Factory"); }
@@ -69,7 +78,7 @@ namespace PresetTestSupport
         TemporaryFolder home;
 
     private:
-        std::string previousHome;
+        HomeAt at { home.folder };
     };
 
     // No test of a program that registers it may reach the real Documents folder: HOME

@@ -230,24 +230,6 @@ namespace
         EXPECT_EQ (report.getShownText().removeCharacters ("\n"), (report.getName() + why).removeCharacters ("\n"));
     }
 
-    // HOME, and so the Documents folder, at the given folder while the holder lives.
-    class HomeAt
-    {
-    public:
-        explicit HomeAt (const juce::File& folder)
-        {
-            if (const char* previous = std::getenv ("HOME"))
-                previousHome = previous;
-
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~HomeAt() { setenv ("HOME", previousHome.c_str(), 1); }
-
-    private:
-        std::string previousHome;
-    };
-
     const juce::String deepFolders ("Musicians Shared Drive/Everything From The Old Laptop Before It Died/"
                                     "Home Folders/alexandra-maria.vandenberg-oosterhuis/Projects And Sessions 2026");
 }
@@ -320,7 +302,7 @@ TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldIns
     PresetTestSupport::TemporaryFolder home;
     const auto deepHome = home.folder.getChildFile (deepFolders);
     ASSERT_TRUE (deepHome.createDirectory().wasOk());
-    HomeAt at (deepHome);
+    PresetTestSupport::HomeAt at (deepHome);
 
     {
         PresetTestSupport::FileSizeLimit full (0);
