@@ -296,12 +296,12 @@ TEST (HostThreads, InstancesDestroyedOnAHostThreadWhileTheyReportTheirLatency)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (playFor (rng));
         audio.pause();
 
-        // The host stops listening and hands the instance to a thread of its own, while
-        // its message loop goes on (JUCE's hosting cleans up on it).
+        // The host hands the instance to a thread of its own, while its message loop
+        // goes on (JUCE's hosting cleans up on it). The listener stays to the end: JUCE's
+        // AudioProcessor counts its listeners unguarded as a report begins.
         std::atomic<bool> destroyed { false };
         std::thread hostThread ([&]
         {
-            plugin->removeListener (&listener);
             plugin->releaseResources();
             plugin.reset();
             destroyed = true;

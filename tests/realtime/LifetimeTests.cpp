@@ -158,8 +158,9 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
             std::this_thread::sleep_for (std::chrono::microseconds (wait));
             stop = true;
             audio.join();
-            // A host stops listening first; a report may be on its way all the same.
-            processor->removeListener (&listener);
+            // The listener stays to the end: JUCE's AudioProcessor counts its listeners
+            // unguarded as a report begins, so removing one then races inside JUCE. The
+            // test above removes it while a report is under way.
             processor.reset();
             destroyed = true;
         });
