@@ -495,8 +495,11 @@ TEST (Handover, APairNoLongerWantedOrOfferedAlreadyIsDropped)
 
     auto renderOffline = [] (HeldWorkerBuild& f)
     {
-        // Offline, the audio thread makes the carts itself and plays them at once.
+        // Offline, the audio thread makes the carts itself and plays them at once; the
+        // second block hands back the pair the first replaced, which leaves it free to
+        // take the next pair offered.
         f.processor.setNonRealtime (true);
+        f.play();
         f.play();
         f.processor.setNonRealtime (false);
     };
@@ -589,4 +592,80 @@ TEST (Handover, TheWorkerLeavesASlotToTheBuildUnderWayOnIt)
 
     EXPECT_TRUE (workerCameRoundTwice.load());
     EXPECT_EQ (otherBuilds.load(), 0) << "the worker made the slot's carts beside the message thread";
+}
+
+// A state load marks every slot for fresh carts and then makes them. A pair the worker
+// was making before the load, finished in between, must be dropped: played, it would be
+// replaced by the load's own pair at once, and the sound would start twice.
+TEST (Handover, APairFinishedWhileAStateLoadMarksTheSlotsIsDropped)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto messageThread = std::this_thread::get_id();
+
+    auto play = [&processor]
+    {
+        onHostThread ([&processor]
+        {
+            Host host (48000.0, 9);
+            host.run (processor, 64, Signal::loudNoise);
+        });
+    };
+
+    play();
+
+    Latch started, release, rebuilding, checked;
+    std::atomic<bool> loading { false }, replacedDuringTheLoad { false }, sawTheRebuild { false };
+    const HardCart* playing = nullptr;
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        const bool onMessageThread = std::this_thread::get_id() == messageThread;
+
+        if (! started.isOpen())
+        {
+            if (slot == 2 && kind == pitch && ! onMessageThread)
+            {
+                started.open();
+                release.wait();
+            }
+
+            return;
+        }
+
+        // The worker's next build for the slot: the held pair has been dealt with.
+        if (! onMessageThread && slot == 2 && release.isOpen())
+        {
+            rebuilding.open();
+            checked.wait();
+            return;
+        }
+
+        // The load's first build, with every slot marked: the held build finishes now,
+        // and a block plays before the load goes on.
+        if (onMessageThread && loading && ! release.isOpen())
+        {
+            release.open();
+            sawTheRebuild = rebuilding.wait();
+            play();
+            replacedDuringTheLoad = processor.getCart (2, 0).get() != playing;
+        }
+    });
+
+    onHostThread ([&] { automate (processor, 2, pitch); });
+    const bool held = started.wait();
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    playing = processor.getCart (2, 0).get();
+
+    loading = true;
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    checked.open();
+    release.open();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    EXPECT_TRUE (held && sawTheRebuild.load());
+    EXPECT_FALSE (replacedDuringTheLoad.load()) << "a pair made before the load played during it";
 }
