@@ -495,9 +495,9 @@ TEST (Handover, APairNoLongerWantedOrOfferedAlreadyIsDropped)
 
     auto renderOffline = [] (HeldWorkerBuild& f)
     {
-        // Offline, the audio thread makes the carts itself and plays them at once; the
-        // second block hands back the pair the first replaced, which leaves it free to
-        // take the next pair offered.
+        // Offline, the audio thread makes the carts itself and plays them at once. The
+        // second block's look at the slots frees the pair the first replaced: until then
+        // the audio thread takes no other pair.
         f.processor.setNonRealtime (true);
         f.play();
         f.play();
