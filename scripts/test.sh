@@ -75,6 +75,10 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DWOBBLE_SANITIZE=thread \
     -DWOBBLE_SKIN_PAINTER="$painter"
 sanitized_run build-tsan realtime_tests
+# The picture store's test again in a process of its own, where the pictures are decoded
+# (tests/CMakeLists.txt); its target is built above.
+(cd build-tsan && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -R '^realtime_picture_store$')
 
 # The plug-in formats and our host, all under ThreadSanitizer: the wrappers' threads.
 cmake --build build-tsan --parallel "$jobs" --target host_tests

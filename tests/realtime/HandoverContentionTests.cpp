@@ -12,9 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace EngineDriver;
 
@@ -370,4 +372,300 @@ TEST (Handover, NeitherTheMessageThreadNorAPrepareWaitsForAnotherBuild)
     EXPECT_EQ (processor.getLoadedCartTypeId (2), tilt);
     EXPECT_EQ (processor.getCart (2, 0)->getSampleRate(), 96000.0f);
     EXPECT_EQ (pitchBlocks, 0);
+}
+
+namespace
+{
+    // Runs on a thread of its own, as a host's audio thread: automation arrives there too.
+    template <typename Work>
+    void onHostThread (Work&& work)
+    {
+        std::thread thread (std::forward<Work> (work));
+        thread.join();
+    }
+
+    // The shared worker gives every instance a turn in each round, in the order they
+    // were made. An instance made after the one under test tells where the worker is:
+    // once it begins a build here, its turn on the earlier instance has ended.
+    class LaterInstance
+    {
+    public:
+        LaterInstance()
+        {
+            processor.prepareToPlay (48000.0, 64);
+            processor.setCartsBeingMadeObserver ([this] (int slot, CartTypeId) { began[(size_t) slot].open(); });
+        }
+
+        ~LaterInstance() { processor.setCartsBeingMadeObserver (nullptr); }
+
+        // Asks the worker for a build here and waits until it begins: the worker's turn on
+        // the earlier instance that was under way at the call has ended. Each call asks in
+        // a lower slot than the last, which that build's turn had passed already, so each
+        // build falls in a round of its own (three calls at most).
+        bool workerCameRound()
+        {
+            const int slot = 2 - asked++;
+            onHostThread ([this, slot] { automate (processor, slot, kindNamed (processor, "B4DF00D")); });
+            return began[(size_t) slot].wait();
+        }
+
+    private:
+        WobblecrankAudioProcessor processor;
+        std::array<Latch, 3> began;
+        int asked = 0;
+    };
+
+    // The worker held making the Pitch pair that automation asked for in slot 3, while
+    // the test does what other threads do meanwhile. Builds that begin after the held
+    // one is let go wait until the test has played its block.
+    struct HeldWorkerBuild
+    {
+        HeldWorkerBuild()
+        {
+            processor.prepareToPlay (48000.0, 64);
+            play();
+
+            processor.setCartsBeingMadeObserver ([this] (int slot, CartTypeId kind)
+            {
+                if (! started.isOpen())
+                {
+                    if (slot == 2 && kind == pitch)
+                    {
+                        started.open();
+                        release.wait();
+                    }
+
+                    return;
+                }
+
+                if (holdLater)
+                    checked.wait();
+            });
+
+            onHostThread ([this] { automate (processor, 2, pitch); });
+        }
+
+        ~HeldWorkerBuild()
+        {
+            release.open();
+            checked.open();
+            processor.setCartsBeingMadeObserver (nullptr);
+        }
+
+        // Lets the held build finish; returns once the worker's turn that made it has ended.
+        bool finishHeldBuild()
+        {
+            holdLater = true;
+            release.open();
+            return later.workerCameRound();
+        }
+
+        void play (double rate = 48000.0)
+        {
+            onHostThread ([this, rate]
+            {
+                Host host (rate, 8);
+                host.run (processor, 64, Signal::loudNoise);
+            });
+        }
+
+        WobblecrankAudioProcessor processor;
+        LaterInstance later;   // made after the processor, so its turns come after the processor's
+        const CartTypeId pitch = kindNamed (processor, "THE MIND KNIFE");
+        const CartTypeId tilt = kindNamed (processor, "TEMPORAL REFLUX");
+        Latch started, release, checked;
+        std::atomic<bool> holdLater { false };
+    };
+}
+
+// A pair whose make is no longer wanted when it is finished must be dropped, and a make
+// offered already must not be offered again. Each case holds the worker's Pitch build,
+// does what another thread does meanwhile, lets the build finish and plays one block
+// before the worker's next turn could mend anything: the slot plays its selection, at
+// the rate of the last prepare, and a pair that was playing already plays on.
+TEST (Handover, APairNoLongerWantedOrOfferedAlreadyIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;          // of the last prepare
+        bool samePairPlays;   // the pair playing after `meanwhile` plays on
+        std::function<void (HeldWorkerBuild&)> meanwhile;
+    };
+
+    auto renderOffline = [] (HeldWorkerBuild& f)
+    {
+        // Offline, the audio thread makes the carts itself and plays them at once. The
+        // second block's look at the slots frees the pair the first replaced: until then
+        // the audio thread takes no other pair.
+        f.processor.setNonRealtime (true);
+        f.play();
+        f.play();
+        f.processor.setNonRealtime (false);
+    };
+
+    const Case cases[] {
+        // The old-rate pair would replace the new one and play at the wrong rate.
+        { "a prepare at another rate offers its pair first", 96000.0, false,
+          [] (HeldWorkerBuild& f) { f.processor.prepareToPlay (96000.0, 64); } },
+        // Offered, the Pitch pair would pass over the waiting Tilt pair, which would land a turn later.
+        { "the editor changes the choice", 48000.0, false,
+          [] (HeldWorkerBuild& f) { chooseInEditor (f.processor, 2, f.tilt); } },
+        // Offered again, fresh carts would replace the playing ones and the sound start again.
+        { "an offline block makes and plays the same make", 48000.0, true, renderOffline },
+        { "the same make plays, another waits and the choice comes back", 48000.0, true,
+          [&renderOffline] (HeldWorkerBuild& f)
+          {
+              renderOffline (f);
+              chooseInEditor (f.processor, 2, f.tilt);
+              onHostThread ([&f] { automate (f.processor, 2, f.pitch); });
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HeldWorkerBuild f;
+        ASSERT_TRUE (f.started.wait());
+
+        c.meanwhile (f);
+        const auto* playing = f.processor.getCart (2, 0).get();
+
+        ASSERT_TRUE (f.finishHeldBuild());
+        f.play (c.rate);
+
+        EXPECT_EQ (f.processor.getLoadedCartTypeId (2), f.processor.getCartTypeIdInSlot (2));
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (f.processor.getCart (2, channel)->getSampleRate(), (float) c.rate);
+
+        if (c.samePairPlays)
+        {
+            EXPECT_EQ (f.processor.getCart (2, 0).get(), playing) << "fresh carts replaced the playing ones";
+        }
+    }
+}
+
+// The editor's build for a slot is held while the worker comes round twice: the worker
+// must leave that slot to it, not make the same pair a second time.
+TEST (Handover, TheWorkerLeavesASlotToTheBuildUnderWayOnIt)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    LaterInstance later;
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto messageThread = std::this_thread::get_id();
+
+    Latch started, release;
+    std::atomic<int> otherBuilds { 0 };
+    std::atomic<bool> workerCameRoundTwice { false };
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId)
+    {
+        if (slot != 2)
+            return;
+
+        if (std::this_thread::get_id() != messageThread)
+        {
+            ++otherBuilds;
+            return;
+        }
+
+        if (! started.isOpen())
+        {
+            started.open();
+            release.wait();
+        }
+    });
+
+    std::thread host ([&]
+    {
+        if (started.wait())
+            workerCameRoundTwice = later.workerCameRound() && later.workerCameRound();
+
+        release.open();
+    });
+
+    chooseInEditor (processor, 2, pitch);
+    host.join();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    EXPECT_TRUE (workerCameRoundTwice.load());
+    EXPECT_EQ (otherBuilds.load(), 0) << "the worker made the slot's carts beside the message thread";
+}
+
+// A state load marks every slot for fresh carts and then makes them. A pair the worker
+// was making before the load, finished in between, must be dropped: played, it would be
+// replaced by the load's own pair at once, and the sound would start twice.
+TEST (Handover, APairFinishedWhileAStateLoadMarksTheSlotsIsDropped)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto messageThread = std::this_thread::get_id();
+
+    auto play = [&processor]
+    {
+        onHostThread ([&processor]
+        {
+            Host host (48000.0, 9);
+            host.run (processor, 64, Signal::loudNoise);
+        });
+    };
+
+    play();
+
+    Latch started, release, rebuilding, checked;
+    std::atomic<bool> loading { false }, replacedDuringTheLoad { false }, sawTheRebuild { false };
+    const HardCart* playing = nullptr;
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        const bool onMessageThread = std::this_thread::get_id() == messageThread;
+
+        if (! started.isOpen())
+        {
+            if (slot == 2 && kind == pitch && ! onMessageThread)
+            {
+                started.open();
+                release.wait();
+            }
+
+            return;
+        }
+
+        // The worker's next build for the slot: the held pair has been dealt with.
+        if (! onMessageThread && slot == 2 && release.isOpen())
+        {
+            rebuilding.open();
+            checked.wait();
+            return;
+        }
+
+        // The load's first build, with every slot marked: the held build finishes now,
+        // and a block plays before the load goes on.
+        if (onMessageThread && loading && ! release.isOpen())
+        {
+            release.open();
+            sawTheRebuild = rebuilding.wait();
+            play();
+            replacedDuringTheLoad = processor.getCart (2, 0).get() != playing;
+        }
+    });
+
+    onHostThread ([&] { automate (processor, 2, pitch); });
+    const bool held = started.wait();
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    playing = processor.getCart (2, 0).get();
+
+    loading = true;
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    checked.open();
+    release.open();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    EXPECT_TRUE (held && sawTheRebuild.load());
+    EXPECT_FALSE (replacedDuringTheLoad.load()) << "a pair made before the load played during it";
 }

@@ -1,7 +1,8 @@
 // Hosts build instances on threads of their own, sometimes two at once. Run under
-// ThreadSanitizer in CI, which reports any race between the two constructions; on its
-// own it checks that the pictures of both are whole and kept out of JUCE's ImageCache,
-// which cannot be filled from two threads at once.
+// ThreadSanitizer in CI, which reports any race between the two constructions, also in
+// a process of its own (realtime_picture_store), where these are the first instances and
+// so decode the cart pictures; on its own it checks that the pictures of both are whole
+// and kept out of JUCE's ImageCache, which cannot be filled from two threads at once.
 
 #include "engine/WobblecrankAudioProcessor.h"
 

@@ -240,3 +240,79 @@ TEST (Lifetime, AThreadGivenAnEndedMessageThreadsIdMakesNoCarts)
     EXPECT_FALSE (madeCartsInPlace);
     processor.setCartsBeingMadeObserver (nullptr);
 }
+
+namespace
+{
+    // Builds begun on the calling thread, counted by the observer below.
+    thread_local int buildsOnThisThread = 0;
+
+    void countBuildsPerThread (WobblecrankAudioProcessor& processor)
+    {
+        processor.setCartsBeingMadeObserver ([] (int, CartTypeId) { ++buildsOnThisThread; });
+    }
+}
+
+// The message thread's id is forgotten as the thread ends, before a later thread can be
+// given it, whatever JUCE would say of that thread: JUCE's loop may still be set to it.
+TEST (Lifetime, TheNotedMessageThreadIsForgottenAsItEnds)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+    bool noted = false;
+
+    std::thread ended ([&]
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+        MessageThread::noteIfCurrent();
+        noted = MessageThread::isCurrent();
+    });
+    ended.join();
+
+    const auto stillKnown = MessageThread::known().load();
+    messageManager->setCurrentThreadAsMessageThread();
+
+    EXPECT_TRUE (noted);
+    EXPECT_EQ (stillKnown, nullptr) << "the ended thread's id is still taken for the message thread's";
+}
+
+// A host's idle call drove JUCE's loop on a thread of its own for a while, and our code
+// noted that thread there. The loop has gone back, and the thread lives on (the host's
+// audio thread as likely as not): automation there must be left to the worker, never
+// made into carts in place.
+TEST (Lifetime, ANotedThreadNoLongerTheMessageThreadMakesNoCarts)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    auto* messageManager = juce::MessageManager::getInstance();
+    const auto kind = effectKinds (processor).front();
+    countBuildsPerThread (processor);
+
+    Latch noted, movedBack;
+    std::atomic<bool> notedThere { false }, madeCartsInPlace { false }, stillTakenForIt { false };
+
+    std::thread former ([&]
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+        MessageThread::noteIfCurrent();
+        notedThere = MessageThread::isCurrent();
+        noted.open();
+
+        if (! movedBack.wait())
+            return;
+
+        const int before = buildsOnThisThread;
+        auto* select = processor.selectParam (1);
+        select->setValueNotifyingHost (select->convertTo0to1 ((float) choiceFor (processor, 1, kind)));
+        madeCartsInPlace = buildsOnThisThread != before;
+        stillTakenForIt = MessageThread::isCurrent();
+    });
+
+    const bool formerNoted = noted.wait();
+    messageManager->setCurrentThreadAsMessageThread();
+    movedBack.open();
+    former.join();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    ASSERT_TRUE (formerNoted && notedThere);
+    EXPECT_FALSE (madeCartsInPlace);
+    EXPECT_FALSE (stillTakenForIt);
+}

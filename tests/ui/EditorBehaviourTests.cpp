@@ -5,8 +5,12 @@
 #include "EditorTestSupport.h"
 #include "UiTestHelpers.h"
 
+#include "engine/MessageThread.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,6 +104,42 @@ TEST_F (EditorFixture, TimerMirrorsRoutingFilterAndInvertIntoTheButtons)
     setFromHost (processor, "SigFlowInvert", 0.0f);
     editor->timerCallback();
     EXPECT_TRUE (EditorTest::samePicture (normalImage ("Signal Flow LeftRight"), "routing_LR_off_png"));
+}
+
+// A wrapper ran JUCE's loop on a thread of its own for a while (a host's idle call),
+// where our code learnt that thread, and has given the loop back. The editor's timer
+// learns this thread again: a cart chosen in the editor is then made here at once,
+// ready for the next block, not left to the worker.
+TEST_F (EditorFixture, TimerLearnsTheMessageThreadAgainOnceJucesLoopComesBack)
+{
+    processor.prepareToPlay (48000.0, 64);
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    std::thread elsewhere ([messageManager]
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+        MessageThread::noteIfCurrent();
+    });
+    elsewhere.join();
+    messageManager->setCurrentThreadAsMessageThread();
+
+    editor->timerCallback();
+
+    const auto here = std::this_thread::get_id();
+    std::atomic<bool> madeHere { false };
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId)
+    {
+        if (slot == 2 && std::this_thread::get_id() == here)
+            madeHere = true;
+    });
+
+    auto& select = *processor.selectParam (2);
+    select.beginChangeGesture();
+    select = (int) processor.getCartIndexByType().at (processor.getCartCaches().back()->typeId);
+    select.endChangeGesture();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    EXPECT_TRUE (madeHere.load()) << "the choice was left to the worker";
 }
 
 TEST_F (EditorFixture, SoloOfSlotThreeIsLiftedWhereItWouldBeSilent)
