@@ -174,6 +174,44 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
     EXPECT_GT (reports.load(), 0);
 }
 
+// A host may destroy the instance from inside a latency report, as a VST3 host that
+// releases the component from inside restartComponent does. Whichever thread reports,
+// nothing of the instance may be touched once the host has been called: no lock of it
+// released, no member written (the sanitizers watch).
+TEST (Lifetime, AHostMayDestroyTheInstanceFromInsideALatencyReport)
+{
+    for (const bool reportedByMessageThread : { false, true })
+    {
+        SCOPED_TRACE (reportedByMessageThread ? "a limiter switch reported by the message thread"
+                                              : "the latency reported by prepareToPlay");
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        bool destroyed = false;
+        SlowListener listener;
+        listener.onLatency = [&]
+        {
+            processor.reset();
+            destroyed = true;
+        };
+
+        if (reportedByMessageThread)
+        {
+            processor->prepareToPlay (48000.0, 128);
+            processor->addListener (&listener);
+            Host host (48000.0, 3);
+            switchLimiter (*processor, false);
+            host.run (*processor, 128, Signal::loudNoise);
+            EXPECT_TRUE (dispatchUntil ([&] { return destroyed; }));
+        }
+        else
+        {
+            // The limiter is on in a new instance: preparing reports its lookahead.
+            processor->addListener (&listener);
+            processor->prepareToPlay (48000.0, 128);
+            EXPECT_TRUE (destroyed);
+        }
+    }
+}
+
 // JUCE's plug-in message thread ends with the last instance, and a thread started
 // after it may be handed its id (glibc reuses a joined thread's descriptor). Such a
 // thread is a host's audio thread as likely as not: automation there must be left to
