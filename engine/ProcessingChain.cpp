@@ -187,17 +187,19 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
 
     updateCarts (-1);
 
-    // Reported in both states: a limiter switched off while no audio ran must not
-    // leave the host compensating for a delay that is gone.
-    postLimiterActive = postLimiterParam->get();
-    latencyToReport.store (postLimiterActive ? limiterLookahead() : 0);
-    latencyReportPending.store (false);
-    reportLatency();
-
     // Audio is about to start: the worker looks often from now on.
     cartWorker->wake();
 
     prepared = true;
+    announceValuesToLv2Host();
+
+    // Reported in both states: a limiter switched off while no audio ran must not
+    // leave the host compensating for a delay that is gone. Last, as the host may
+    // destroy the instance from inside the report.
+    postLimiterActive = postLimiterParam->get();
+    latencyToReport.store (postLimiterActive ? limiterLookahead() : 0);
+    latencyReportPending.store (false);
+    reportLatency();
 }
 
 void WobblecrankAudioProcessor::releaseResources() {}
@@ -310,9 +312,9 @@ void WobblecrankAudioProcessor::reportLatency()
 {
     // The threads that report never wait for each other: a host may call back into the
     // plug-in from the report, and block its own threads meanwhile.
-    const std::unique_lock<std::recursive_mutex> lock (latencyLock, std::try_to_lock);
+    const auto claim = latencyReporting;
 
-    if (! lock.owns_lock())
+    if (claim->exchange (true, std::memory_order_acquire))
     {
         if (! latencyReportedByAudioThread())
             latencyReports.trigger();
@@ -324,6 +326,9 @@ void WobblecrankAudioProcessor::reportLatency()
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+
+    // The instance may be gone by now.
+    claim->store (false, std::memory_order_release);
 }
 
 void WobblecrankAudioProcessor::reportLatencyOnMessageThread()

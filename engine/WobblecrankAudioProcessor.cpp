@@ -202,7 +202,21 @@ void WobblecrankAudioProcessor::setStateInformation (const void* data, int sizeI
 
         // Fresh carts for every slot the state names a known kind for, made here.
         updateCarts (-1);
+        announceValuesToLv2Host();
     }
+}
+
+// JUCE's LV2 wrapper sends the host a parameter's value only when it changes, so an
+// LV2 host would show every value nobody changed (defaults, and whatever a restore
+// left as it was) as 0. Its listener marks the values told here for sending with the
+// next block; the value itself is not touched. Other formats' hosts ask for values.
+void WobblecrankAudioProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 namespace

@@ -190,6 +190,7 @@ private:
 
     PluginState captureState() const;
     void applyState (const PluginState& state);
+    void announceValuesToLv2Host();         // not on the audio thread
 
     //==============================================================================
     // The block processing chain.
@@ -265,14 +266,17 @@ private:
     // and the message thread reports it. A render that is not real-time reports it at
     // the block of the change.
     void updateLimiterLatency();
-    void reportLatency();                   // never on the audio thread; never waits
+    void reportLatency();                   // never on the audio thread; never waits; touches
+                                            // nothing of the instance once the host is called
     void reportLatencyOnMessageThread();
     bool latencyReportedByAudioThread() const noexcept { return wrapperType == wrapperType_LV2; }
     std::atomic<int> latencyToReport { 0 };
     std::atomic<bool> latencyReportPending { false };
-    // Taken (only ever tried) by the threads that report: the message thread and
-    // prepareToPlay's. Whoever finds it taken leaves the report to the message thread.
-    std::recursive_mutex latencyLock;
+    // Claimed (only ever tried) by the thread that reports: the message thread or
+    // prepareToPlay's. Whoever finds it claimed leaves the report to the message thread.
+    // The host may destroy the instance from inside a report, so the claim is no part of
+    // the instance: the reporting thread holds a share of it and lets it go from there.
+    const std::shared_ptr<std::atomic<bool>> latencyReporting = std::make_shared<std::atomic<bool>> (false);
     // Closed first thing in the destructor, which waits there for a report in flight.
     MessageThreadCall latencyReports { [this] { reportLatencyOnMessageThread(); } };
 

@@ -12,9 +12,9 @@ build_packages="juce-modules-source fst-dev nlohmann-json3-dev cmake ninja-build
 # GoogleTest; Xvfb for the tests that open windows (xvfb-run needs xauth); xwininfo to find
 # the stand-alone app's window, xwd and netpbm for the screenshots; XTest for the real
 # pointer; clang and its runtimes for the sanitizers and libFuzzer; Google Benchmark and
-# valgrind for bench/.
+# valgrind for bench/; lilv (with the LV2 headers) for our own LV2 host.
 test_packages="libgtest-dev libgmock-dev xvfb xauth x11-utils x11-apps netpbm libxtst-dev
- clang libclang-rt-14-dev libbenchmark-dev valgrind"
+ clang libclang-rt-14-dev libbenchmark-dev valgrind liblilv-dev"
 
 case "${1:-}" in
     "") packages=$build_packages ;;

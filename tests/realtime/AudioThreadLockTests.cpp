@@ -124,6 +124,12 @@ TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
         instances.back()->prepareToPlay (48000.0, 512);
     }
 
+    // The worker names its thread as the thread starts, which a busy machine may delay.
+    const auto named = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    while (wakeUpsOfThread (CartWorker::threadName) < 0 && std::chrono::steady_clock::now() < named)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
     ASSERT_GE (wakeUpsOfThread (CartWorker::threadName), 0) << "the worker's thread is named";
 
     // Past the second in which a prepare counts as audio about to start.

@@ -174,6 +174,92 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
     EXPECT_GT (reports.load(), 0);
 }
 
+// prepareToPlay's thread reports while the message thread is held inside the host's
+// listener with a report of its own: it neither waits for that report nor tells the
+// host at the same time, and its newer value reaches the host after it.
+TEST (Lifetime, ReportingThreadsNeitherWaitForEachOtherNorTellTheHostAtOnce)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+
+    Latch inReport, release;
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlapped { false }, released { false };
+    SlowListener listener;
+    listener.onLatency = [&]
+    {
+        if (++inside > 1)
+            overlapped = true;
+
+        if (! inReport.isOpen())
+        {
+            inReport.open();
+            released = release.wait();
+        }
+
+        --inside;
+    };
+
+    processor.addListener (&listener);
+
+    std::thread hostThread ([&]
+    {
+        ASSERT_TRUE (inReport.wait());
+        switchLimiter (processor, true);
+        processor.prepareToPlay (48000.0, 128);
+        release.open();
+    });
+
+    // The limiter switched off in a block: the message thread reports 0.
+    Host host (48000.0, 5);
+    switchLimiter (processor, false);
+    host.run (processor, 128, Signal::loudNoise);
+
+    EXPECT_TRUE (dispatchUntil ([&] { return inReport.isOpen() && processor.getLatencySamples() == 48; }));
+    hostThread.join();
+    EXPECT_TRUE (released) << "prepareToPlay waited for the report under way";
+    EXPECT_FALSE (overlapped);
+    processor.removeListener (&listener);
+}
+
+// A host may destroy the instance from inside a latency report, as a VST3 host that
+// releases the component from inside restartComponent does. Whichever thread reports,
+// nothing of the instance may be touched once the host has been called: no lock of it
+// released, no member written (the sanitizers watch).
+TEST (Lifetime, AHostMayDestroyTheInstanceFromInsideALatencyReport)
+{
+    for (const bool reportedByMessageThread : { false, true })
+    {
+        SCOPED_TRACE (reportedByMessageThread ? "a limiter switch reported by the message thread"
+                                              : "the latency reported by prepareToPlay");
+        auto processor = std::make_unique<WobblecrankAudioProcessor>();
+        bool destroyed = false;
+        SlowListener listener;
+        listener.onLatency = [&]
+        {
+            processor.reset();
+            destroyed = true;
+        };
+
+        if (reportedByMessageThread)
+        {
+            processor->prepareToPlay (48000.0, 128);
+            processor->addListener (&listener);
+            Host host (48000.0, 3);
+            switchLimiter (*processor, false);
+            host.run (*processor, 128, Signal::loudNoise);
+            EXPECT_TRUE (dispatchUntil ([&] { return destroyed; }));
+        }
+        else
+        {
+            // The limiter is on in a new instance: preparing reports its lookahead.
+            processor->addListener (&listener);
+            processor->prepareToPlay (48000.0, 128);
+            EXPECT_TRUE (destroyed);
+        }
+    }
+}
+
 // JUCE's plug-in message thread ends with the last instance, and a thread started
 // after it may be handed its id (glibc reuses a joined thread's descriptor). Such a
 // thread is a host's audio thread as likely as not: automation there must be left to
