@@ -48,7 +48,7 @@ TEST_F (PresetOperations, SavedPresetLoadsBackEqualInEveryField)
     manager.fileToSave = file;
     manager.buttonClicked (&manager.getPresetAddButton());
 
-    EXPECT_EQ (manager.dialogFolder, home.user());
+    EXPECT_EQ (manager.dialogStart, home.user()) << "no preset was loaded: no name is offered";
     ASSERT_EQ (manager.getPresetCache().count (pathOf (file)), 1u) << "the save rescans";
     EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, saved);
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Saved" }));
@@ -66,10 +66,12 @@ TEST_F (PresetOperations, SaveDialogAndFolderButton)
     manager.buttonClicked (&manager.getPresetAddButton());
     EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset" }));
 
-    // A file that cannot be written is not a save: nothing is listed.
-    manager.fileToSave = home.user().getChildFile ("Missing Folder/x.gmipreset");
+    // Outside User nothing is written: it would never be listed.
+    manager.fileToSave = outside / "x.gmipreset";
     manager.buttonClicked (&manager.getPresetAddButton());
     EXPECT_FALSE (manager.fileToSave.exists());
+    EXPECT_EQ (manager.failures.size(), 1u);
+    manager.failures.clear();
     EXPECT_FALSE (manager.writePreset ("relative.gmipreset"));
 
     manager.buttonClicked (&manager.getFolderAddButton());
@@ -302,7 +304,7 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     const struct { const char* typed; const char* saved; } cases[] {
         { "My Sound", "My Sound.gmipreset" },
         { "v1.2", "v1.2.gmipreset" },
-        { "Loud.GMIPRESET", "Loud.GMIPRESET" },
+        { "Loud.GMIPRESET", "Loud.gmipreset" },
     };
 
     for (const auto& c : cases)
@@ -313,7 +315,7 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     }
 
     EXPECT_EQ (fileNamesIn (home.user()),
-               (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.GMIPRESET", "My Sound.gmipreset", "v1.2.gmipreset" }));
+               (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.gmipreset", "My Sound.gmipreset", "v1.2.gmipreset" }));
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Loud", "My Sound", "v1.2" }));
     EXPECT_TRUE (manager.replaceQuestions.isEmpty()) << "none of them existed";
 

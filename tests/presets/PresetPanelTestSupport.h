@@ -22,7 +22,7 @@ namespace PresetTestSupport
         using PresetManager::PresetManager;
 
         juce::File fileToSave;          // what the save dialog answers; none: cancelled
-        juce::File dialogFolder;
+        juce::File dialogStart;         // where it was opened: a folder, or the name it offered
         juce::Array<juce::File> revealed;
         bool fileBrowserOpens = true;
         bool replaceAnswer = false;      // what the user answers when asked to replace a file
@@ -30,9 +30,9 @@ namespace PresetTestSupport
         std::vector<std::string> failures;   // "what failed: why", as the user would read them
 
     protected:
-        juce::File choosePresetFileToSave (const juce::File& userFolder) override
+        juce::File choosePresetFileToSave (const juce::File& startingFile) override
         {
-            dialogFolder = userFolder;
+            dialogStart = startingFile;
             return fileToSave;
         }
 
