@@ -162,6 +162,44 @@ TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
     EXPECT_FALSE (copyFolder (source / "Missing", target / "Missing"));
 }
 
+TEST (PresetFiles, WhatACopyMadeIsTakenBackAndWhatWasThereStays)
+{
+    TemporaryFolder source, target;
+    writeFile (source / "Pack/a.gmipreset", "new a");
+    writeFile (source / "Pack/added.txt", "added");
+    writeFile (source / "Pack/Sub/Deeper/b.gmipreset", "new b");
+    writeFile (target / "Pack/a.gmipreset", "old a");
+    writeFile (target / "Pack/mine.gmipreset", "mine");
+
+    // Into a folder that is there, and into folders that are not (with a missing level above).
+    for (const auto* into : { "Pack", "New/Level/Pack" })
+    {
+        SCOPED_TRACE (into);
+        MadeOnDisk made;
+        ASSERT_TRUE (copyFolder (source / "Pack", target / into, &made));
+        made.removeAll();
+
+        if (juce::String (into) == "Pack")
+        {
+            // Replaced files are whole copies and stay; nothing else the copy made does.
+            EXPECT_EQ (fileNamesIn (target / "Pack"), (std::vector<std::string> { "a.gmipreset", "mine.gmipreset" }));
+            EXPECT_EQ (fileContent (target / "Pack/a.gmipreset"), "new a");
+        }
+        else
+        {
+            EXPECT_FALSE ((target / "New").exists());
+        }
+    }
+
+    // A folder made with its missing levels, taken back to what was there.
+    MadeOnDisk made;
+    ASSERT_TRUE (made.createFolder (target / "Pack/x/y/z"));
+    EXPECT_TRUE ((target / "Pack/x/y/z").isDirectory());
+    made.removeAll();
+    EXPECT_FALSE ((target / "Pack/x").exists());
+    EXPECT_TRUE ((target / "Pack/mine.gmipreset").existsAsFile());
+}
+
 TEST (PresetFiles, OnlyRegularFilesUpToOneMegabyteAreRead)
 {
     TemporaryFolder folder;

@@ -175,15 +175,4 @@ namespace PresetTestSupport
 
         return nullptr;
     }
-
-    inline std::vector<std::string> fileNamesIn (const juce::File& folder)
-    {
-        std::vector<std::string> names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.push_back (file.getFileName().toStdString());
-
-        std::sort (names.begin(), names.end());
-        return names;
-    }
 }
