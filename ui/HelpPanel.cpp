@@ -391,7 +391,11 @@ void HelpPanel::applyTooltipFontSize()
 
 bool HelpPanel::hitTest (int x, int y)
 {
-    if (background == nullptr || ! background->isVisible() || ! background->getBounds().contains (x, y))
+    // An override would otherwise bypass setInterceptsMouseClicks.
+    bool takesClicks = false, childrenTakeClicks = false;
+    getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+
+    if (! takesClicks || background == nullptr || ! background->isVisible() || ! background->getBounds().contains (x, y))
         return false;
 
     const auto image = background->getImage();

@@ -75,13 +75,9 @@ public:
 
     void paintOverChildren (juce::Graphics&) override;
 
-    // True only over the box where its picture is drawn (not where it is transparent).
+    // True only over the box where its picture is drawn (not where it is transparent): a
+    // wheel turn there goes up to the editor, which scrolls nothing.
     bool hitTest (int x, int y) override;
-
-    // Swallowed: the library hands a wheel turn up to the parent, and the box hides
-    // scrollable lists.
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
-    void mouseMagnify (const juce::MouseEvent&, float) override {}
 
     std::shared_ptr<InstanceStorage> storage;
     juce::Font titleFont;
