@@ -123,6 +123,29 @@ namespace
         bool isDirectorySuitable (const juce::File&) const override  { return true; }
     };
 
+    // Gives a component the keys once its window has them, trying for two seconds.
+    class FocusOnceWindowHasKeys : private juce::Timer
+    {
+    public:
+        explicit FocusOnceWindowHasKeys (juce::Component& toFocus) : target (&toFocus) { startTimer (20); }
+
+    private:
+        void timerCallback() override
+        {
+            if (target == nullptr || target->hasKeyboardFocus (false) || ++ticks > 100)
+            {
+                stopTimer();
+                return;
+            }
+
+            if (auto* peer = target->getPeer(); peer != nullptr && peer->isFocused() && target->isShowing())
+                target->grabKeyboardFocus();
+        }
+
+        juce::Component::SafePointer<juce::Component> target;
+        int ticks = 0;
+    };
+
     // Why a dropped file with the preset extension was not taken as a preset.
     juce::String whyNotAPreset (const juce::File& dropped)
     {
@@ -829,6 +852,15 @@ juce::File PresetManager::choosePresetFileToSave (const juce::File& startingFile
     juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                         startingFile, &filter, nullptr);
     juce::FileChooserDialogBox dialog ("Save Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+
+    // The name is typed at once: the dialog's window keeps the keys to itself when it opens.
+    juce::Component* nameBox = nullptr;
+
+    for (auto* child : browser.getChildren())
+        if (dynamic_cast<juce::TextEditor*> (child) != nullptr)
+            nameBox = child;
+
+    const auto focusName = nameBox != nullptr ? std::make_unique<FocusOnceWindowHasKeys> (*nameBox) : nullptr;
 
     const auto area = saveDialogArea (windowToCentreOn());
     return dialog.showAt (area.getX(), area.getY(), area.getWidth(), area.getHeight()) ? browser.getSelectedFile (0) : juce::File();
