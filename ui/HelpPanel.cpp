@@ -400,9 +400,6 @@ bool HelpPanel::hitTest (int x, int y)
 
     const auto image = background->getImage();
 
-    if (! image.isValid())
-        return false;
-
     // Where the picture is drawn inside its component, as the image component draws it.
     const auto drawn = background->getImagePlacement().appliedTo (image.getBounds().toFloat(),
                                                                   background->getLocalBounds().toFloat());

@@ -692,6 +692,17 @@ TEST_F (PresetOperations, PresetFilesLeftOutOfTheListAreToldOnceEachWhereTheList
                                                              + ": it does not hold a preset." }));
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "Bass/", "$$-default-$$", "nameless" }));
 
+    // Many at once: the first eight, and how many more.
+    manager.failures.clear();
+
+    for (int i = 0; i < 10; ++i)
+        writeFile (home.user().getChildFile ("Many/" + juce::String (i) + ".gmipreset"), "not a preset");
+
+    manager.refresh();
+    ASSERT_EQ (manager.failures.size(), 1u);
+    EXPECT_EQ (juce::StringArray::fromLines (manager.failures[0]).size(), 9);
+    EXPECT_TRUE (juce::String (manager.failures[0]).endsWith ("\nAnd 2 more.")) << manager.failures[0];
+
     window.removeChildComponent (&otherEditors);
     window.removeChildComponent (&manager);
     window.removeFromDesktop();

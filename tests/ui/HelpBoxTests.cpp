@@ -38,12 +38,21 @@ TEST (HelpBox, TakesThePointerWhereItsPictureIsDrawnAndNowhereElse)
         box.setImage (halfTransparent (277, 222));
 
         EXPECT_TRUE (panel.hitTest (200 * scale, 442 + 100 * scale)) << "the opaque half";
-        EXPECT_FALSE (panel.hitTest (50 * scale, 442 + 100 * scale)) << "the transparent half";
+        EXPECT_FALSE (panel.hitTest (120 * scale, 442 + 100 * scale)) << "the transparent half";
         EXPECT_FALSE (panel.hitTest (200, 300)) << "above the box";
         EXPECT_FALSE (panel.hitTest (600, 100)) << "the rest of the panel";
     }
 
+    // In a wider box the picture is drawn in its middle: the sides beside it let the pointer through.
+    box.setBounds (0, 442, 600, 222);
+    EXPECT_TRUE (panel.hitTest (400, 500));
+    EXPECT_FALSE (panel.hitTest (550, 500)) << "beside the picture";
+
     box.setBounds (0, 442, 277, 222);
+    panel.setInterceptsMouseClicks (false, false);
+    EXPECT_FALSE (panel.hitTest (200, 500)) << "a panel told to take no clicks";
+    panel.setInterceptsMouseClicks (true, false);
+
     box.setVisible (false);
     EXPECT_FALSE (panel.hitTest (200, 500)) << "a hidden box";
 

@@ -109,7 +109,7 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
 
         std::vector<Question> questions;
         juce::Component* lastAsked = nullptr;
-        bool dialogSeen = false;
+        bool dialogSeen = false, nameTakesKeys = false;
         juce::Rectangle<int> dialogBounds;
         juce::String offered, folder;
         const auto written = [&]
@@ -168,7 +168,16 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
 
             if (auto* save = buttonCalled (dialog, { "Save" }))
                 pointer.moveTo (save->getScreenBounds().getCentre());
-        }, 5000).then (300, [] {});
+        }, 5000);
+
+        // What is typed goes into the name.
+        script.when ([&nameTakesKeys]
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            nameTakesKeys = dynamic_cast<juce::TextEditor*> (focused) != nullptr
+                            && dynamic_cast<juce::FileBrowserComponent*> (focused->getParentComponent()) != nullptr;
+            return nameTakesKeys;
+        }, [] {}, 3000).then (300, [] {});
         PointerTest::click (script, pointer, RealPointer::left, 60);
 
         // Whoever asks is answered, twice if asked twice (a second question would come at once).
@@ -183,6 +192,7 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
         EXPECT_TRUE (window.contains (dialogBounds)) << "the dialog at " << dialogBounds.toString() << " sticks out of the editor at " << window.toString();
         EXPECT_LE (std::abs (dialogBounds.getCentreX() - window.getCentreX()), 1) << dialogBounds.toString();
         EXPECT_EQ (offered.toStdString(), c.offered);
+        EXPECT_TRUE (nameTakesKeys) << "the keys do not go to the name";
         EXPECT_EQ (folder, existing.getParentDirectory().getFullPathName());
 
         ASSERT_EQ (questions.size(), 1u) << "asked more than once";
