@@ -142,14 +142,29 @@ TEST (PresetFiles, ReplacingAFileKeepsTheOldOneWhenTheWriteFails)
     EXPECT_EQ (fileContent (target), big);
 }
 
+namespace
+{
+    // A pack to copy, and a Pack already at the target with one of its files and one of its own.
+    struct PackAndTarget
+    {
+        PackAndTarget()
+        {
+            writeFile (source / "Pack/a.gmipreset", "new a");
+            writeFile (source / "Pack/readme.txt", "docs");
+            writeFile (source / "Pack/Sub/b.gmipreset", "new b");
+            writeFile (target / "Pack/a.gmipreset", "old a");
+            writeFile (target / "Pack/mine.gmipreset", "mine");
+        }
+
+        TemporaryFolder source, target;
+    };
+}
+
 TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
 {
-    TemporaryFolder source, target;
-    writeFile (source / "Pack/a.gmipreset", "new a");
-    writeFile (source / "Pack/readme.txt", "docs");
-    writeFile (source / "Pack/Sub/b.gmipreset", "new b");
-    writeFile (target / "Pack/a.gmipreset", "old a");
-    writeFile (target / "Pack/mine.gmipreset", "mine");
+    PackAndTarget folders;
+    auto& source = folders.source;
+    auto& target = folders.target;
 
     ASSERT_TRUE (copyFolder (source / "Pack", target / "Pack"));
     EXPECT_EQ (fileContent (target / "Pack/a.gmipreset"), "new a");
@@ -164,12 +179,9 @@ TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
 
 TEST (PresetFiles, WhatACopyMadeIsTakenBackAndWhatWasThereStays)
 {
-    TemporaryFolder source, target;
-    writeFile (source / "Pack/a.gmipreset", "new a");
-    writeFile (source / "Pack/added.txt", "added");
-    writeFile (source / "Pack/Sub/Deeper/b.gmipreset", "new b");
-    writeFile (target / "Pack/a.gmipreset", "old a");
-    writeFile (target / "Pack/mine.gmipreset", "mine");
+    PackAndTarget folders;
+    auto& source = folders.source;
+    auto& target = folders.target;
 
     // Into a folder that is there, and into folders that are not (with a missing level above).
     for (const auto* into : { "Pack", "New/Level/Pack" })
