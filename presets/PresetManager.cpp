@@ -138,8 +138,15 @@ namespace
                 return;
             }
 
-            if (auto* peer = target->getPeer(); peer != nullptr && peer->isFocused() && target->isShowing())
-                target->grabKeyboardFocus();
+            // The window asks for the keys again until it has them: asked before the server
+            // shows it, it is refused.
+            if (auto* peer = target->getPeer(); peer != nullptr && target->isShowing())
+            {
+                if (peer->isFocused())
+                    target->grabKeyboardFocus();
+                else
+                    peer->grabFocus();
+            }
         }
 
         juce::Component::SafePointer<juce::Component> target;

@@ -150,16 +150,35 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
              .when ([replace] { return *replace == nullptr || ! PointerTest::buttonSeenDown(); }, [] {});
         };
 
+        // The pointer is over the button once the library says so: the window has moved there.
+        // Until then it is moved by a pixel now and then, so that the server tells again.
         Script script;
-        script.then (0, [&] { pointer.moveTo (saveButton.getScreenBounds().getCentre()); }).then (150, [] {});
+        int polls = 0;
+        script.then (0, [&] { pointer.moveTo (saveButton.getScreenBounds().getCentre()); })
+              .when ([&]
+              {
+                  if (saveButton.isMouseOver())
+                      return true;
+
+                  if (++polls % 20 == 0)
+                      pointer.moveTo (saveButton.getScreenBounds().getCentre() + juce::Point<int> ((polls / 20) % 2, 0));
+
+                  return false;
+              }, [] {}, 10000).then (150, [] {});
         PointerTest::click (script, pointer, RealPointer::left, 60);
 
         // The dialog: where it opened and the name it offers; then the name is typed and saved.
         script.when ([] { return topModal() != nullptr && findInside<juce::FileBrowserComponent> (*topModal()) != nullptr; }, [&]
         {
+            auto* shown = topModal();
+            auto* found = shown != nullptr ? findInside<juce::FileBrowserComponent> (*shown) : nullptr;
+
+            if (found == nullptr)
+                return;
+
             dialogSeen = true;
-            auto& dialog = *topModal();
-            auto& browser = *findInside<juce::FileBrowserComponent> (dialog);
+            auto& dialog = *shown;
+            auto& browser = *found;
             dialogBounds = dialog.getScreenBounds();
             const auto selected = browser.getSelectedFile (0);
             offered = selected == browser.getRoot() ? juce::String() : selected.getFileName();
@@ -168,7 +187,7 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
 
             if (auto* save = buttonCalled (dialog, { "Save" }))
                 pointer.moveTo (save->getScreenBounds().getCentre());
-        }, 5000);
+        }, 10000);
 
         // What is typed goes into the name.
         script.when ([&nameTakesKeys]
@@ -185,6 +204,9 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
         script.when (written, [] {}, 1500);
         answer (script, 1500);
         script.when (written, [] {}, 3000).then (300, [] {});
+
+        // A window that a failing step left open would hold its loop, and this script in it.
+        script.then (0, [] { for (int i = 0; i < 4; ++i) if (auto* modal = topModal()) modal->exitModalState (0); });
 
         ASSERT_TRUE (script.run());
         ASSERT_TRUE (dialogSeen);
