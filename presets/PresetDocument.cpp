@@ -70,3 +70,31 @@ bool isImportablePresetDocument (const std::string& text)
         return false;
     }
 }
+
+std::string whyNotOurPreset (const std::string& text)
+{
+    if (readPresetDocument (text).has_value())
+        return {};
+
+    try
+    {
+        const auto doc = parseObject (text);
+
+        if (! doc || ! hasString (*doc, "FileType", presetFileType))
+            return "it does not hold a preset";
+
+        const auto plugin = doc->find ("Plugin");
+
+        if (plugin == doc->end() || ! plugin->is_string())
+            return "it does not say which plug-in it is for";
+
+        if (plugin->get_ref<const std::string&>() != presetPluginName)
+            return "it is a preset of another plug-in, \"" + plugin->get_ref<const std::string&>() + "\"";
+
+        return "its settings could not be read";
+    }
+    catch (...)
+    {
+        return "it does not hold a preset";
+    }
+}

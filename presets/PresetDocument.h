@@ -17,3 +17,6 @@ std::optional<PluginState> readPresetDocument (const std::string& text);
 // What an import accepts: text that starts with "{" and parses to an object whose
 // "FileType" is "PRESET". The plug-in name is left to the next scan.
 bool isImportablePresetDocument (const std::string& text);
+
+// Why the text is not a preset of this plug-in, in words for the user; empty when it is one.
+std::string whyNotOurPreset (const std::string& text);

@@ -236,7 +236,42 @@ juce::Result copyFileSafely (const juce::File& source, const juce::File& target)
     });
 }
 
-juce::Result copyFolder (const juce::File& source, const juce::File& target)
+juce::Result MadeOnDisk::createFolder (const juce::File& folder)
+{
+    std::vector<juce::File> missing;
+
+    for (auto level = folder; ! level.exists() && level != level.getParentDirectory(); level = level.getParentDirectory())
+        missing.push_back (level);
+
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    {
+        if (const auto created = it->createDirectory(); created.failed())
+            return created;
+
+        made.push_back (*it);
+    }
+
+    return folder.isDirectory() ? juce::Result::ok() : juce::Result::fail ("it is not a folder");
+}
+
+void MadeOnDisk::noteNewFile (const juce::File& file)
+{
+    made.push_back (file);
+}
+
+void MadeOnDisk::removeAll()
+{
+    // Nothing is followed: a noted path is removed itself, whatever it is now.
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+    {
+        std::error_code ignored;
+        fs::remove (pathOf (*it), ignored);
+    }
+
+    made.clear();
+}
+
+juce::Result copyFolder (const juce::File& source, const juce::File& target, MadeOnDisk* made)
 {
     if (! source.isDirectory())
         return juce::Result::fail ("\"" + source.getFullPathName() + "\" is not a folder");
@@ -244,7 +279,7 @@ juce::Result copyFolder (const juce::File& source, const juce::File& target)
     if (isLink (target))
         return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a link");
 
-    if (const auto created = target.createDirectory(); created.failed())
+    if (const auto created = made != nullptr ? made->createFolder (target) : target.createDirectory(); created.failed())
         return juce::Result::fail ("the folder \"" + target.getFullPathName() + "\" could not be created: " + created.getErrorMessage());
 
     for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories,
@@ -255,7 +290,7 @@ juce::Result copyFolder (const juce::File& source, const juce::File& target)
 
         if (isPlainFolder (child))
         {
-            if (auto result = copyFolder (child, copy); result.failed())
+            if (auto result = copyFolder (child, copy, made); result.failed())
                 return result;
         }
         else if (isPlainFile (child))
@@ -264,8 +299,13 @@ juce::Result copyFolder (const juce::File& source, const juce::File& target)
             if (hasPresetExtension (child) && ! DocumentFile::isReadable (pathOf (child), DocumentFile::Links::refuse))
                 continue;
 
+            const bool isNew = ! fs::exists (linkStatus (copy));
+
             if (auto result = copyFileSafely (child, copy); result.failed())
                 return juce::Result::fail ("\"" + copy.getFullPathName() + "\" could not be written: " + result.getErrorMessage());
+
+            if (isNew && made != nullptr)
+                made->noteNewFile (copy);
         }
     }
 

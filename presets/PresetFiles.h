@@ -46,6 +46,23 @@ std::string readPlainFile (const juce::File& file);
 juce::Result replaceFileContent (const juce::File& target, const std::string& content);
 juce::Result copyFileSafely (const juce::File& source, const juce::File& target);
 
+// What an operation put on the disk (folders, files that were not there before), so
+// that a failure takes it back and leaves nothing behind.
+class MadeOnDisk
+{
+public:
+    // Creates the folder and every missing level above it, noting each one made.
+    juce::Result createFolder (const juce::File& folder);
+    void noteNewFile (const juce::File& file);
+
+    // Removes what was noted, newest first; a folder only once it is empty.
+    void removeAll();
+
+private:
+    std::vector<juce::File> made;
+};
+
 // Copies a folder's plain files and sub-folders into target, overwriting files of the
-// same names and leaving out preset files above 1 MB; stops at the first failure.
-juce::Result copyFolder (const juce::File& source, const juce::File& target);
+// same names and leaving out preset files above 1 MB; stops at the first failure. What
+// it creates is noted in made, when given.
+juce::Result copyFolder (const juce::File& source, const juce::File& target, MadeOnDisk* made = nullptr);

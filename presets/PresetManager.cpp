@@ -8,6 +8,8 @@
 
 #include "BinaryData.h"
 
+#include <cstring>
+#include <set>
 #include <utility>
 
 namespace
@@ -74,6 +76,83 @@ namespace
         return told;
     }
 
+    constexpr const char* presetExtension = ".gmipreset";
+
+    // A preset's name as the list shows it and as a user types it: blanks around it
+    // trimmed, the extension read whatever its case.
+    juce::String presetNameOf (const juce::File& file)
+    {
+        auto name = file.getFileName().trim();
+
+        if (name.endsWithIgnoreCase (presetExtension))
+            name = name.dropLastCharacters ((int) std::strlen (presetExtension));
+
+        return name.trim();
+    }
+
+    // One preset per name: a file whose name differs from it only in the case of its
+    // extension or in blanks is that preset.
+    juce::File presetFileNamed (const juce::File& folder, const juce::String& name)
+    {
+        const auto plain = folder.getChildFile (name + presetExtension);
+
+        if (plain.exists())
+            return plain;
+
+        for (const auto& file : findPresetFiles (folder))
+            if (presetNameOf (file) == name)
+                return file;
+
+        return plain;
+    }
+
+    // The folder itself or one inside it, links resolved.
+    bool isWithin (const juce::File& file, const juce::File& folder)
+    {
+        const auto resolved = canonicalFile (file);
+        const auto resolvedFolder = canonicalFile (folder);
+        return resolved == resolvedFolder || resolved.isAChildOf (resolvedFolder);
+    }
+
+    // The save dialog lists folders and preset files, the extension matched whatever its case.
+    class PresetFileFilter : public juce::FileFilter
+    {
+    public:
+        PresetFileFilter() : juce::FileFilter ("Presets") {}
+        bool isFileSuitable (const juce::File& file) const override  { return hasPresetExtension (file); }
+        bool isDirectorySuitable (const juce::File&) const override  { return true; }
+    };
+
+    // Gives a component the keys once its window has them, trying for two seconds.
+    class FocusOnceWindowHasKeys : private juce::Timer
+    {
+    public:
+        explicit FocusOnceWindowHasKeys (juce::Component& toFocus) : target (&toFocus) { startTimer (20); }
+
+    private:
+        void timerCallback() override
+        {
+            if (target == nullptr || target->hasKeyboardFocus (false) || ++ticks > 100)
+            {
+                stopTimer();
+                return;
+            }
+
+            // The window asks for the keys again until it has them: asked before the server
+            // shows it, it is refused.
+            if (auto* peer = target->getPeer(); peer != nullptr && target->isShowing())
+            {
+                if (peer->isFocused())
+                    target->grabKeyboardFocus();
+                else
+                    peer->grabFocus();
+            }
+        }
+
+        juce::Component::SafePointer<juce::Component> target;
+        int ticks = 0;
+    };
+
     // Why a dropped file with the preset extension was not taken as a preset.
     juce::String whyNotAPreset (const juce::File& dropped)
     {
@@ -91,10 +170,28 @@ namespace
         if (source.getSize() == 0)
             return "it is empty";
 
-        if (readPlainFile (source).empty())
+        const auto text = readPlainFile (source);
+
+        if (text.empty())
             return "it could not be read";
 
-        return "it does not hold a preset";
+        const auto why = whyNotOurPreset (text);
+        return why.empty() ? "it does not hold a preset" : juce::String (why);
+    }
+
+    // The bad preset files already told, each as it was then (path, size, time of its last
+    // change), shared by every panel of the process: a file is told once, not at every
+    // scan or in every editor, and again only once it has changed. Message thread only.
+    std::set<std::string>& toldUnlistedPresets()
+    {
+        static std::set<std::string> told;
+        return told;
+    }
+
+    std::string unlistedPresetKey (const juce::File& file)
+    {
+        return file.getFullPathName().toStdString() + "\n" + std::to_string (file.getSize()) + "\n"
+               + std::to_string (file.getLastModificationTime().toMilliseconds());
     }
 }
 
@@ -331,6 +428,7 @@ void PresetManager::refresh()
     list.factoryTree.clearSelection();
 
     presetCache.clear();
+    unlistedPresets.clear();
 
     const auto root = getPresetsFolder();
     const auto installed = installFactoryPresets (root);
@@ -355,6 +453,11 @@ void PresetManager::refresh()
     // Only a panel that the user looks at explains why it lists nothing.
     if (isVisible())
         reportMissingFolders (root);
+
+    // Told where the user opened the list: a window shown while the editor is not on the
+    // screen yet would open behind it.
+    if (isShowing())
+        tellUnlistedPresets();
 
     tellInstallFailure (installed);
 }
@@ -391,6 +494,34 @@ void PresetManager::tellPendingInstallFailure()
     reportFailure ("Presets not installed", why);
 }
 
+void PresetManager::tellUnlistedPresets()
+{
+    constexpr int mostShown = 8;
+    juce::StringArray lines;
+    int notShown = 0;
+
+    for (const auto& file : unlistedPresets)
+    {
+        if (! toldUnlistedPresets().insert (unlistedPresetKey (file)).second)
+            continue;
+
+        if (lines.size() < mostShown)
+            lines.add (withFullStop (quoted (file.getFullPathName()) + ": " + whyNotAPreset (file)));
+        else
+            ++notShown;
+    }
+
+    unlistedPresets.clear();
+
+    if (lines.isEmpty())
+        return;
+
+    if (notShown > 0)
+        lines.add ("And " + juce::String (notShown) + " more.");
+
+    reportFailure (lines.size() == 1 ? "Preset not listed" : "Presets not listed", lines.joinIntoString ("\n"));
+}
+
 void PresetManager::reportMissingFolders (const juce::File& presetsRoot)
 {
     for (const auto& folder : { presetsRoot, treeFolder (presetsRoot, userTreeIndex), treeFolder (presetsRoot, factoryTreeIndex) })
@@ -418,7 +549,10 @@ void PresetManager::addPresetFolder (int treeIndex, const juce::File& folder, co
             const auto state = readPresetDocument (readPlainFile (file));
 
             if (! state)
+            {
+                unlistedPresets.push_back (file);
                 continue;
+            }
 
             auto path = file.getFullPathName().toStdString();
             presetCache[path] = PresetRecord { *state, path };
@@ -426,7 +560,7 @@ void PresetManager::addPresetFolder (int treeIndex, const juce::File& folder, co
         }
         catch (...)
         {
-            // a file that cannot be listed is skipped
+            unlistedPresets.push_back (file);   // a file that cannot be listed is skipped, and told
         }
     }
 }
@@ -479,6 +613,7 @@ void PresetManager::loadPreset (std::string path)
 
     const auto bytes = it->second.state.toBytes();
     processor->setStateInformation (bytes.data(), (int) bytes.size());
+    currentPreset = juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
 void PresetManager::updatePresetToCurrent (std::string path)
@@ -495,7 +630,10 @@ void PresetManager::updatePresetToCurrent (std::string path)
                                            : juce::Result::fail ("the plug-in gave no state");
 
     if (written.wasOk())
+    {
         it->second.state = *state;
+        currentPreset = juce::File (juce::String::fromUTF8 (it->second.path.c_str()));
+    }
     else
         reportFailure ("Preset not updated",
                        withFullStop (quoted (juce::File (juce::String::fromUTF8 (it->second.path.c_str())).getFileNameWithoutExtension())
@@ -576,7 +714,14 @@ juce::Result PresetManager::importFolder (const juce::File& folder, const juce::
     if (source == target)
         return juce::Result::fail ("the folder is already in the User presets folder");
 
-    return copyFolder (source, target);
+    // A copy cut short (a full disk) takes back every folder and file it made.
+    MadeOnDisk made;
+    const auto copied = copyFolder (source, target, &made);
+
+    if (copied.failed())
+        made.removeAll();
+
+    return copied;
 }
 
 std::optional<juce::Result> PresetManager::importPresetFile (const juce::File& file, const juce::File& user)
@@ -591,13 +736,24 @@ std::optional<juce::Result> PresetManager::importPresetFile (const juce::File& f
     const auto imported = user.getChildFile ("Imported");
     const auto target = imported.getChildFile (file.getFileName());
 
-    if (const auto created = imported.createDirectory(); created.failed())
+    // A failed copy leaves no folder behind that it made.
+    MadeOnDisk made;
+
+    if (const auto created = made.createFolder (imported); created.failed())
+    {
+        made.removeAll();
         return juce::Result::fail (folderFailure (imported, created));
+    }
 
     if (canonicalFile (target) == source)
         return juce::Result::ok();
 
-    return replaceFileContent (target, text);
+    const auto copied = replaceFileContent (target, text);
+
+    if (copied.failed())
+        made.removeAll();
+
+    return copied;
 }
 
 //==============================================================================
@@ -616,32 +772,10 @@ void PresetManager::buttonClicked (juce::Button* button)
 
         // The host may close the editor while a dialog waits for the user.
         const juce::Component::SafePointer<PresetManager> alive (this);
-        auto chosen = choosePresetFileToSave (user);
+        const auto chosen = choosePresetFileToSave (saveDialogStart (user));
 
-        if (chosen == juce::File() || alive == nullptr)
-            return;
-
-        // Nothing but the extension would make a hidden file with no name to list.
-        const auto name = chosen.getFileName().dropLastCharacters (hasPresetExtension (chosen) ? 10 : 0);
-
-        if (name.trim().isEmpty())
-        {
-            reportFailure ("Preset not saved", "The preset has no name: type one before \".gmipreset\".");
-            return;
-        }
-
-        // The scan lists only files with the extension.
-        if (! hasPresetExtension (chosen))
-            chosen = chosen.getSiblingFile (chosen.getFileName() + ".gmipreset");
-
-        if (chosen.exists() && (! confirmOverwrite (chosen) || alive == nullptr))
-            return;
-
-        if (const auto written = writeCurrentState (chosen.getFullPathName().toStdString()); written.wasOk())
-            refresh();
-        else
-            reportFailure ("Preset not saved",
-                           withFullStop (quoted (chosen.getFileName()) + " could not be written: " + written.getErrorMessage()));
+        if (chosen != juce::File() && alive != nullptr)
+            saveAs (chosen, user);
     }
     else if (button == &folderAddButton)
     {
@@ -652,12 +786,112 @@ void PresetManager::buttonClicked (juce::Button* button)
     }
 }
 
-juce::File PresetManager::choosePresetFileToSave (const juce::File& userFolder)
+juce::File PresetManager::saveDialogStart (const juce::File& user) const
 {
-    // The dialog asks nothing before replacing: the name may still gain its extension, and
-    // the question is ours, sized and placed for the editor, whichever name was typed.
-    juce::FileChooser chooser ("Save Preset", userFolder, "*.gmipreset");
-    return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
+    if (currentPreset == juce::File())
+        return user;
+
+    // A User preset's own folder (its category); any other preset is saved into User.
+    auto folder = currentPreset.getParentDirectory();
+
+    if (! folder.isDirectory() || ! isWithin (folder, user))
+        folder = user;
+
+    return folder.getChildFile (presetNameOf (currentPreset) + presetExtension);
+}
+
+void PresetManager::saveAs (const juce::File& chosen, const juce::File& user)
+{
+    const auto name = presetNameOf (chosen);
+
+    // Nothing but the extension would make a hidden file with no name to list.
+    if (name.isEmpty())
+    {
+        reportFailure ("Preset not saved", "The preset has no name: type one before \".gmipreset\".");
+        return;
+    }
+
+    // The list shows User and the folders inside it: a preset anywhere else would never be listed.
+    const auto folder = chosen.getParentDirectory();
+
+    if (! isWithin (folder, user))
+    {
+        reportFailure ("Preset not saved",
+                       quoted (name) + " would be saved outside the User folder " + quoted (user.getFullPathName())
+                           + ". Presets are saved there or in a folder inside it, which the list shows as a category: "
+                             "type \"Category/Name\" to save into one.");
+        return;
+    }
+
+    const auto target = presetFileNamed (folder, name);
+    const juce::Component::SafePointer<PresetManager> alive (this);
+
+    if (target.exists() && (! confirmOverwrite (target) || alive == nullptr))
+        return;
+
+    // A category typed with the name ("live/verse one") is made here; a failed save takes it back.
+    MadeOnDisk made;
+    auto written = made.createFolder (folder);
+
+    if (written.failed())
+        written = juce::Result::fail (folderFailure (folder, written));
+    else
+        written = writeCurrentState (target.getFullPathName().toStdString());
+
+    if (written.wasOk())
+    {
+        currentPreset = target;
+        refresh();
+        return;
+    }
+
+    made.removeAll();
+    reportFailure ("Preset not saved", withFullStop (quoted (target.getFileName()) + " could not be written: " + written.getErrorMessage()));
+}
+
+juce::File PresetManager::choosePresetFileToSave (const juce::File& startingFile)
+{
+    // The library's own dialog, on the editor and no larger than it. The desktop's (zenity)
+    // is placed by the window manager wherever it likes, 1096 x 822, and takes no parent
+    // from the library. The dialog asks nothing before replacing: the question is ours,
+    // for the file that is then written, whichever way the name was typed.
+    PresetFileFilter filter;
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        startingFile, &filter, nullptr);
+    juce::FileChooserDialogBox dialog ("Save Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+
+    // The name is typed at once: the dialog's window keeps the keys to itself when it opens.
+    juce::Component* nameBox = nullptr;
+
+    for (auto* child : browser.getChildren())
+        if (dynamic_cast<juce::TextEditor*> (child) != nullptr)
+            nameBox = child;
+
+    const auto focusName = nameBox != nullptr ? std::make_unique<FocusOnceWindowHasKeys> (*nameBox) : nullptr;
+
+    const auto area = saveDialogArea (windowToCentreOn());
+    return dialog.showAt (area.getX(), area.getY(), area.getWidth(), area.getHeight()) ? browser.getSelectedFile (0) : juce::File();
+}
+
+juce::Rectangle<int> PresetManager::saveDialogArea (juce::Component* editor)
+{
+    // The library's own size where the editor has room for it; the dialog's smallest otherwise.
+    constexpr int width = 600, height = 500, smallest = 300, insideEdge = 10;
+
+    if (editor == nullptr)
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto screen = display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1024, 768);
+        return juce::Rectangle<int> (width, height).withCentre (screen.getCentre());
+    }
+
+    const auto window = editor->getScreenBounds();
+    const auto area = juce::Rectangle<int> (juce::jmax (smallest, juce::jmin (width, window.getWidth() - 2 * insideEdge)),
+                                            juce::jmax (smallest, juce::jmin (height, window.getHeight() - 2 * insideEdge)))
+                          .withCentre (window.getCentre());
+
+    // An editor partly off the screen keeps the dialog on it.
+    return area.constrainedWithin (editor->getParentMonitorArea());
 }
 
 juce::Component* PresetManager::windowToCentreOn()

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class WobblecrankAudioProcessor;
 
@@ -64,6 +65,9 @@ public:
     bool importFiles (const juce::StringArray& files, const std::function<bool()>& offerToOtherTakers = {});
 
     void buttonClicked (juce::Button* button) override;
+
+    // Where the save dialog opens: centred on the editor and inside it, on its screen.
+    static juce::Rectangle<int> saveDialogArea (juce::Component* editor);
     void visibilityChanged() override;
     void userTriedToCloseWindow() override;
     void resized() override;
@@ -79,11 +83,12 @@ public:
     juce::Button& getFolderAddButton() noexcept { return folderAddButton; }
 
 protected:
-    // The desktop behind the two buttons (a native save dialog, the file browser, the
+    // The desktop behind the two buttons (the save dialog, the file browser, the
     // question before replacing a file) and the window that tells the user what failed
-    // and why; tests replace them. An empty file means the dialog was cancelled;
+    // and why; tests replace them. The save dialog starts at a folder with no name, or at
+    // a file whose name it offers. An empty file means the dialog was cancelled;
     // revealFolder is false when no file browser could be started.
-    virtual juce::File choosePresetFileToSave (const juce::File& userFolder);
+    virtual juce::File choosePresetFileToSave (const juce::File& startingFile);
     virtual bool confirmOverwrite (const juce::File& file);
     virtual bool revealFolder (const juce::File& folder);
     virtual void reportFailure (const juce::String& whatFailed, const juce::String& why);
@@ -96,9 +101,13 @@ private:
     juce::Result importFolder (const juce::File& folder, const juce::File& user);
     std::optional<juce::Result> importPresetFile (const juce::File& file, const juce::File& user);
     void reportMissingFolders (const juce::File& presetsRoot);
+    void tellUnlistedPresets();
     void tellInstallFailure (const juce::Result& installed);
     void tellPendingInstallFailure();
     juce::Component* windowToCentreOn();
+    juce::File saveDialogStart (const juce::File& user) const;
+    void saveAs (const juce::File& chosen, const juce::File& user);
+
 
     WobblecrankAudioProcessor* processor;
     juce::ImageComponent background;
@@ -109,6 +118,12 @@ private:
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
     std::unordered_map<std::string, PresetRecord> presetCache;
+
+    // The preset last loaded, saved or updated: the save dialog offers its name.
+    juce::File currentPreset;
+
+    // The files with the preset extension that the last scan left out.
+    std::vector<juce::File> unlistedPresets;
 
     class FolderOpener;
     std::unique_ptr<FolderOpener> folderOpener;

@@ -126,7 +126,9 @@ HelpPanel::HelpPanel (std::shared_ptr<InstanceStorage> storageToUse)
     }
 
     setComponentID ("Help Panel");
-    setInterceptsMouseClicks (false, false);
+
+    // The panel itself decides where it takes clicks (hitTest): only on the box.
+    setInterceptsMouseClicks (true, false);
 
     for (auto* child : getChildren())
         child->setInterceptsMouseClicks (false, false);
@@ -385,6 +387,31 @@ void HelpPanel::applyTooltipFontSize()
 
     for (auto& [key, tooltip] : tooltips)
         tooltip->repaint();
+}
+
+bool HelpPanel::hitTest (int x, int y)
+{
+    // An override would otherwise bypass setInterceptsMouseClicks.
+    bool takesClicks = false, childrenTakeClicks = false;
+    getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+
+    if (! takesClicks || background == nullptr || ! background->isVisible() || ! background->getBounds().contains (x, y))
+        return false;
+
+    const auto image = background->getImage();
+
+    // Where the picture is drawn inside its component, as the image component draws it.
+    const auto drawn = background->getImagePlacement().appliedTo (image.getBounds().toFloat(),
+                                                                  background->getLocalBounds().toFloat());
+    const auto local = juce::Point<float> ((float) x, (float) y) - background->getPosition().toFloat();
+
+    if (! drawn.contains (local))
+        return false;
+
+    const auto pixel = (local - drawn.getPosition()) * juce::Point<float> ((float) image.getWidth() / drawn.getWidth(),
+                                                                           (float) image.getHeight() / drawn.getHeight());
+    return image.getPixelAt (juce::jlimit (0, image.getWidth() - 1, (int) pixel.x),
+                             juce::jlimit (0, image.getHeight() - 1, (int) pixel.y)).getAlpha() > 0;
 }
 
 void HelpPanel::paintOverChildren (juce::Graphics& g)

@@ -34,9 +34,11 @@ struct HelpEntry
 
 // The editor's context help: a transparent overlay that, while shown, follows the mouse
 // pointer through the skin's hover regions and explains the component under it in a
-// box at the lower left, with a value box beside a main knob. It never takes mouse
-// clicks. A HELP document dropped onto the editor replaces the embedded one and is
-// watched while the panel is shown.
+// box at the lower left, with a value box beside a main knob. The opaque box takes the
+// clicks and wheel turns that land on it, so that nothing it hides (the lower half of the
+// preset list, the cart picker) reacts to them; everywhere else the pointer reaches the
+// editor beneath. A HELP document dropped onto the editor replaces the embedded one and
+// is watched while the panel is shown.
 class HelpPanel : public juce::Component,
                   public juce::Timer,
                   public Signals::Trackable
@@ -72,6 +74,10 @@ public:
     void updateHelp (juce::Point<int> pointer, bool mouseButtonDown);
 
     void paintOverChildren (juce::Graphics&) override;
+
+    // True only over the box where its picture is drawn (not where it is transparent): a
+    // wheel turn there goes up to the editor, which scrolls nothing.
+    bool hitTest (int x, int y) override;
 
     std::shared_ptr<InstanceStorage> storage;
     juce::Font titleFont;

@@ -131,3 +131,38 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
     EXPECT_EQ (contentsOf (user), (std::map<std::string, std::string> { { "$$-default-$$.gmipreset", defaultPresetText } }));
     EXPECT_EQ (withRoom.panel.getPresetCache().size(), 42u);
 }
+
+TEST (FullDisk, AFolderImportThatFillsTheDiskLeavesNoFolderBehindAndIsToldOnce)
+{
+    SmallDisk disk ("256k");
+
+    if (! disk.mounted)
+        GTEST_SKIP() << "no tmpfs could be mounted (" << disk.whyNotMounted << "): this test needs root and mounts";
+
+    HomeAt home (disk.folder.folder);
+    const auto user = disk.folder / "Documents/Grelkmoor/Wobblecrank/presets/User";
+    WobblecrankAudioProcessor processor;
+    EditorWindow editor (processor);
+    ASSERT_TRUE (editor.panel.failures.empty());
+    const auto before = contentsOf (user);
+
+    // What is left of the disk is filled; the pack's first preset does not fit.
+    {
+        juce::FileOutputStream filler (disk.folder / "filler");
+        const std::string block (4096, 'x');
+
+        while (filler.write (block.data(), block.size()) && filler.getStatus().wasOk())
+            filler.flush();
+    }
+
+    TemporaryFolder outside;
+    writeFile (outside / "Pack/a.gmipreset", defaultPresetText);
+    writeFile (outside / "Pack/Sub/b.gmipreset", defaultPresetText);
+    writeFile (outside / "Single.gmipreset", defaultPresetText);
+
+    EXPECT_FALSE (editor.panel.importFiles ({ (outside / "Pack").getFullPathName(), (outside / "Single.gmipreset").getFullPathName() }));
+    EXPECT_EQ (contentsOf (user), before) << "no Pack, no Imported";
+    ASSERT_EQ (editor.panel.failures.size(), 1u);
+    EXPECT_EQ (editor.panel.failures[0].rfind ("Import failed: \"Pack\": ", 0), 0u) << editor.panel.failures[0];
+    EXPECT_NE (editor.panel.failures[0].find ("No space left on device"), std::string::npos) << editor.panel.failures[0];
+}

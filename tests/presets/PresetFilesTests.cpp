@@ -142,14 +142,29 @@ TEST (PresetFiles, ReplacingAFileKeepsTheOldOneWhenTheWriteFails)
     EXPECT_EQ (fileContent (target), big);
 }
 
+namespace
+{
+    // A pack to copy, and a Pack already at the target with one of its files and one of its own.
+    struct PackAndTarget
+    {
+        PackAndTarget()
+        {
+            writeFile (source / "Pack/a.gmipreset", "new a");
+            writeFile (source / "Pack/readme.txt", "docs");
+            writeFile (source / "Pack/Sub/b.gmipreset", "new b");
+            writeFile (target / "Pack/a.gmipreset", "old a");
+            writeFile (target / "Pack/mine.gmipreset", "mine");
+        }
+
+        TemporaryFolder source, target;
+    };
+}
+
 TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
 {
-    TemporaryFolder source, target;
-    writeFile (source / "Pack/a.gmipreset", "new a");
-    writeFile (source / "Pack/readme.txt", "docs");
-    writeFile (source / "Pack/Sub/b.gmipreset", "new b");
-    writeFile (target / "Pack/a.gmipreset", "old a");
-    writeFile (target / "Pack/mine.gmipreset", "mine");
+    PackAndTarget folders;
+    auto& source = folders.source;
+    auto& target = folders.target;
 
     ASSERT_TRUE (copyFolder (source / "Pack", target / "Pack"));
     EXPECT_EQ (fileContent (target / "Pack/a.gmipreset"), "new a");
@@ -160,6 +175,41 @@ TEST (PresetFiles, FolderCopyOverwritesAndKeepsOtherFiles)
     writeFile (target / "Blocked", "a file where the folder would go");
     EXPECT_FALSE (copyFolder (source / "Pack", target / "Blocked"));
     EXPECT_FALSE (copyFolder (source / "Missing", target / "Missing"));
+}
+
+TEST (PresetFiles, WhatACopyMadeIsTakenBackAndWhatWasThereStays)
+{
+    PackAndTarget folders;
+    auto& source = folders.source;
+    auto& target = folders.target;
+
+    // Into a folder that is there, and into folders that are not (with a missing level above).
+    for (const auto* into : { "Pack", "New/Level/Pack" })
+    {
+        SCOPED_TRACE (into);
+        MadeOnDisk made;
+        ASSERT_TRUE (copyFolder (source / "Pack", target / into, &made));
+        made.removeAll();
+
+        if (juce::String (into) == "Pack")
+        {
+            // Replaced files are whole copies and stay; nothing else the copy made does.
+            EXPECT_EQ (fileNamesIn (target / "Pack"), (std::vector<std::string> { "a.gmipreset", "mine.gmipreset" }));
+            EXPECT_EQ (fileContent (target / "Pack/a.gmipreset"), "new a");
+        }
+        else
+        {
+            EXPECT_FALSE ((target / "New").exists());
+        }
+    }
+
+    // A folder made with its missing levels, taken back to what was there.
+    MadeOnDisk made;
+    ASSERT_TRUE (made.createFolder (target / "Pack/x/y/z"));
+    EXPECT_TRUE ((target / "Pack/x/y/z").isDirectory());
+    made.removeAll();
+    EXPECT_FALSE ((target / "Pack/x").exists());
+    EXPECT_TRUE ((target / "Pack/mine.gmipreset").existsAsFile());
 }
 
 TEST (PresetFiles, OnlyRegularFilesUpToOneMegabyteAreRead)

@@ -2,6 +2,8 @@
 
 #include "PresetPanelTestSupport.h"
 
+#include "util/DocumentFile.h"
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -12,6 +14,13 @@ using namespace PresetTestSupport;
 
 namespace
 {
+    // The name that a chosen file saves as: blanks trimmed, the extension in any case read.
+    std::string presetNameFor (const juce::File& chosen)
+    {
+        auto name = chosen.getFileName().trim();
+        return (name.endsWithIgnoreCase (".gmipreset") ? name.dropLastCharacters (10) : name).trim().toStdString();
+    }
+
     std::string presetText (float mix, const char* plugin = "Wobblecrank")
     {
         PluginState state;
@@ -48,7 +57,7 @@ TEST_F (PresetOperations, SavedPresetLoadsBackEqualInEveryField)
     manager.fileToSave = file;
     manager.buttonClicked (&manager.getPresetAddButton());
 
-    EXPECT_EQ (manager.dialogFolder, home.user());
+    EXPECT_EQ (manager.dialogStart, home.user()) << "no preset was loaded: no name is offered";
     ASSERT_EQ (manager.getPresetCache().count (pathOf (file)), 1u) << "the save rescans";
     EXPECT_EQ (manager.getPresetCache().at (pathOf (file)).state, saved);
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Saved" }));
@@ -66,10 +75,12 @@ TEST_F (PresetOperations, SaveDialogAndFolderButton)
     manager.buttonClicked (&manager.getPresetAddButton());
     EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset" }));
 
-    // A file that cannot be written is not a save: nothing is listed.
-    manager.fileToSave = home.user().getChildFile ("Missing Folder/x.gmipreset");
+    // Outside User nothing is written: it would never be listed.
+    manager.fileToSave = outside / "x.gmipreset";
     manager.buttonClicked (&manager.getPresetAddButton());
     EXPECT_FALSE (manager.fileToSave.exists());
+    EXPECT_EQ (manager.failures.size(), 1u);
+    manager.failures.clear();
     EXPECT_FALSE (manager.writePreset ("relative.gmipreset"));
 
     manager.buttonClicked (&manager.getFolderAddButton());
@@ -302,7 +313,7 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     const struct { const char* typed; const char* saved; } cases[] {
         { "My Sound", "My Sound.gmipreset" },
         { "v1.2", "v1.2.gmipreset" },
-        { "Loud.GMIPRESET", "Loud.GMIPRESET" },
+        { "Loud.GMIPRESET", "Loud.gmipreset" },
     };
 
     for (const auto& c : cases)
@@ -313,7 +324,7 @@ TEST_F (PresetOperations, SaveAddsTheExtensionToANameTypedWithoutIt)
     }
 
     EXPECT_EQ (fileNamesIn (home.user()),
-               (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.GMIPRESET", "My Sound.gmipreset", "v1.2.gmipreset" }));
+               (std::vector<std::string> { "$$-default-$$.gmipreset", "Loud.gmipreset", "My Sound.gmipreset", "v1.2.gmipreset" }));
     EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "Loud", "My Sound", "v1.2" }));
     EXPECT_TRUE (manager.replaceQuestions.isEmpty()) << "none of them existed";
 
@@ -468,6 +479,233 @@ TEST_F (PresetOperations, EveryFailureTellsTheUserWhatFailedAndWhy)
     EXPECT_THAT (failuresOf ([&] { manager.buttonClicked (&manager.getFolderAddButton()); }), cannotCreate ("Folder not shown"));
     EXPECT_THAT (failuresOf ([&] { manager.setVisible (true); }), cannotCreate ("Presets not listed"));
     EXPECT_TRUE (failuresOf ([&] { manager.setVisible (false); manager.refresh(); }).empty()) << "a hidden panel shows nothing";
+}
+
+//==============================================================================
+TEST_F (PresetOperations, ANameIsOnePresetWhateverTheCaseOfItsExtensionAndTheBlanksAroundIt)
+{
+    const auto mine = home.user().getChildFile ("mine.gmipreset");
+    const auto old = home.user().getChildFile ("Old.GMIPRESET");   // listed as "Old"
+    writeFile (mine, presetText (1.0f));
+    writeFile (old, presetText (2.0f));
+    manager.refresh();
+
+    const struct { const char* typed; juce::File preset; } cases[] {
+        { "mine.GMIPRESET", mine }, { "mine.GmiPreset", mine }, { "mine ", mine }, { "  mine", mine },
+        { "mine .gmipreset", mine }, { "mine.gmipreset ", mine }, { "mine", mine },
+        { "Old", old }, { "Old.gmipreset", old }, { "Old ", old },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("\"") + c.typed + "\"");
+        const auto files = fileNamesIn (home.user());
+        const auto before = fileContent (c.preset);
+        processor.mixParam->setValueNotifyingHost (processor.mixParam->get() > 50.0f ? 0.25f : 0.75f);
+        manager.fileToSave = home.user().getChildFile (c.typed);
+
+        // Asked about the one preset of that name; no answer, no change.
+        manager.replaceQuestions.clear();
+        manager.replaceAnswer = false;
+        manager.buttonClicked (&manager.getPresetAddButton());
+        EXPECT_EQ (manager.replaceQuestions, juce::Array<juce::File> { c.preset });
+        EXPECT_EQ (fileContent (c.preset), before);
+
+        manager.replaceAnswer = true;
+        manager.buttonClicked (&manager.getPresetAddButton());
+        EXPECT_EQ (readPresetDocument (fileContent (c.preset)), processorState());
+        EXPECT_EQ (fileNamesIn (home.user()), files) << "a second file";
+    }
+
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "$$-default-$$", "mine", "Old" }));
+    EXPECT_TRUE (manager.failures.empty());
+}
+
+TEST_F (PresetOperations, ACategoryTypedWithTheNameIsMadeInsideUserAndNothingIsWrittenOutsideIt)
+{
+    for (const auto* typed : { "live/verse one", "live/encore/last song.GMIPRESET" })
+    {
+        manager.fileToSave = home.user().getChildFile (typed);
+        manager.buttonClicked (&manager.getPresetAddButton());
+    }
+
+    EXPECT_TRUE (manager.failures.empty());
+    EXPECT_EQ (readPresetDocument (fileContent (home.user().getChildFile ("live/verse one.gmipreset"))), processorState());
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "live/", "live/verse one", "live/encore/", "live/encore/last song",
+                                                                    "$$-default-$$" }));
+
+    // Typed with "..", chosen elsewhere, or through a link out of User: nothing is made or
+    // written, and the user is told where presets go and how a category is made.
+    ASSERT_EQ (symlink (outside.folder.getFullPathName().toRawUTF8(), home.user().getChildFile ("Away").getFullPathName().toRawUTF8()), 0);
+    const auto filesBefore = fileNamesIn (home.user());
+    const juce::File notInUser[] {
+        home.user().getChildFile ("../escaped"),
+        home.user().getChildFile ("live/../../escaped/x"),
+        outside / "elsewhere/x",
+        home.user().getChildFile ("Away/x"),
+        home.user().getChildFile ("Away/new/x"),
+    };
+
+    for (const auto& chosen : notInUser)
+    {
+        SCOPED_TRACE (chosen.getFullPathName());
+        manager.failures.clear();
+        manager.fileToSave = chosen;
+        manager.buttonClicked (&manager.getPresetAddButton());
+
+        EXPECT_EQ (manager.failures, (std::vector<std::string> {
+            "Preset not saved: \"" + presetNameFor (chosen) + "\" would be saved outside the User folder \""
+            + home.user().getFullPathName().toStdString() + "\". Presets are saved there or in a folder inside it, which the "
+            "list shows as a category: type \"Category/Name\" to save into one." }));
+    }
+
+    EXPECT_TRUE (fileNamesIn (outside.folder).empty());
+    EXPECT_EQ (fileNamesIn (home.presetsRoot()), (std::vector<std::string> { "Factory", "User" }));
+    EXPECT_EQ (fileNamesIn (home.user()), filesBefore);
+
+    // A save that fails in a new category takes the category back.
+    manager.failures.clear();
+    {
+        FileSizeLimit fullDisk (100);
+        manager.fileToSave = home.user().getChildFile ("new/deeper/x");
+        manager.buttonClicked (&manager.getPresetAddButton());
+    }
+
+    EXPECT_THAT (manager.failures, ::testing::ElementsAre (::testing::StartsWith ("Preset not saved: \"x.gmipreset\" could not be written: ")));
+    EXPECT_EQ (fileNamesIn (home.user()), filesBefore);
+}
+
+TEST_F (PresetOperations, TheSaveDialogOffersTheCurrentPresetsNameAndNeverTheFolders)
+{
+    const auto verse = home.user().getChildFile ("live/verse one.gmipreset");
+    writePreset (verse, distinctiveState());
+    manager.refresh();
+
+    const auto startOfDialog = [this]
+    {
+        manager.fileToSave = juce::File();   // cancelled
+        manager.buttonClicked (&manager.getPresetAddButton());
+        return manager.dialogStart;
+    };
+
+    EXPECT_EQ (startOfDialog(), home.user()) << "no preset loaded: User, with no name";
+
+    // A User preset in its category; a factory preset into User.
+    manager.loadPreset (pathOf (verse));
+    EXPECT_EQ (startOfDialog(), verse);
+
+    const auto radio = home.factory().getChildFile ("Cheap Radio.gmipreset");
+    ASSERT_EQ (manager.getPresetCache().count (pathOf (radio)), 1u);
+    manager.loadPreset (pathOf (radio));
+    EXPECT_EQ (startOfDialog(), home.user().getChildFile ("Cheap Radio.gmipreset"));
+
+    // The preset just saved, whichever way its name was typed, and the one just updated.
+    manager.fileToSave = home.user().getChildFile ("Mine.GMIPRESET ");
+    manager.buttonClicked (&manager.getPresetAddButton());
+    EXPECT_EQ (startOfDialog(), home.user().getChildFile ("Mine.gmipreset"));
+
+    manager.updatePresetToCurrent (pathOf (verse));
+    EXPECT_EQ (startOfDialog(), verse);
+
+    // Its category gone: its name, in User.
+    ASSERT_TRUE (verse.getParentDirectory().deleteRecursively());
+    EXPECT_EQ (startOfDialog(), home.user().getChildFile ("verse one.gmipreset"));
+    EXPECT_TRUE (manager.failures.empty());
+}
+
+TEST_F (PresetOperations, AnImportCutShortByAFullDiskLeavesNothingItMade)
+{
+    writeFile (outside / "Pack/a.gmipreset", presetText (1.0f));
+    writeFile (outside / "Pack/Sub/b.gmipreset", presetText (2.0f));
+    writeFile (outside / "Single.gmipreset", presetText (3.0f));
+    const auto listing = listingOf (userTree());
+
+    {
+        FileSizeLimit fullDisk (100);
+        EXPECT_FALSE (manager.importFiles ({ (outside / "Pack").getFullPathName(), (outside / "Single.gmipreset").getFullPathName() }));
+    }
+
+    EXPECT_EQ (fileNamesIn (home.user()), (std::vector<std::string> { "$$-default-$$.gmipreset" })) << "no Pack, no Imported";
+    EXPECT_THAT (manager.failures, ::testing::ElementsAre (::testing::AllOf (::testing::StartsWith ("Import failed: \"Pack\": "),
+                                                                             ::testing::HasSubstr ("\n\"Single.gmipreset\": "))));
+    EXPECT_EQ (listingOf (userTree()), listing);
+
+    // Folders that were there before stay, with what was in them.
+    writeFile (home.user().getChildFile ("Pack/mine.gmipreset"), presetText (4.0f));
+    writeFile (home.user().getChildFile ("Imported/kept.gmipreset"), presetText (5.0f));
+
+    {
+        FileSizeLimit fullDisk (100);
+        EXPECT_FALSE (manager.importFiles ({ (outside / "Pack").getFullPathName(), (outside / "Single.gmipreset").getFullPathName() }));
+    }
+
+    EXPECT_EQ (fileNamesIn (home.user().getChildFile ("Pack")), (std::vector<std::string> { "mine.gmipreset" }));
+    EXPECT_EQ (fileNamesIn (home.user().getChildFile ("Imported")), (std::vector<std::string> { "kept.gmipreset" }));
+}
+
+TEST_F (PresetOperations, PresetFilesLeftOutOfTheListAreToldOnceEachWhereTheListIsOpen)
+{
+    writeFile (home.user().getChildFile ("Bass/alien.gmipreset"), presetText (1.0f, "Otherplug"));
+    writeFile (home.user().getChildFile ("broken.gmipreset"), "{\"FileType\":");
+    writeFile (home.user().getChildFile ("huge.gmipreset"), std::string (DocumentFile::maxSize + 1, ' '));
+    writeFile (home.user().getChildFile ("nameless.gmipreset"), "{\"FileType\":\"PRESET\"}");
+    writeFile (home.factory().getChildFile ("empty.gmipreset"), "");
+    const auto quotedPath = [] (const juce::File& file) { return "\"" + file.getFullPathName().toStdString() + "\""; };
+
+    // Scans of a list that nobody looks at tell nothing.
+    manager.refresh();
+    manager.setVisible (true);
+    manager.setVisible (false);
+    EXPECT_TRUE (manager.failures.empty());
+
+    juce::Component window;
+    window.setSize (730, 757);
+    window.addChildComponent (manager);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    manager.setVisible (true);
+    EXPECT_EQ (manager.failures, (std::vector<std::string> { "Presets not listed: "
+        + quotedPath (home.user().getChildFile ("Bass/alien.gmipreset")) + ": it is a preset of another plug-in, \"Otherplug\".\n"
+        + quotedPath (home.user().getChildFile ("broken.gmipreset")) + ": it does not hold a preset.\n"
+        + quotedPath (home.user().getChildFile ("huge.gmipreset")) + ": it is over 1 MB, far too big for a preset.\n"
+        + quotedPath (home.user().getChildFile ("nameless.gmipreset")) + ": it does not say which plug-in it is for.\n"
+        + quotedPath (home.factory().getChildFile ("empty.gmipreset")) + ": it is empty." }));
+
+    // Once: not at the next scan, nor in another editor's list.
+    manager.failures.clear();
+    manager.setVisible (false);
+    manager.setVisible (true);
+    manager.refresh();
+
+    ScriptedPresetManager otherEditors { &processor, 277, 664 };
+    window.addChildComponent (otherEditors);
+    otherEditors.setVisible (true);
+    EXPECT_TRUE (manager.failures.empty());
+    EXPECT_TRUE (otherEditors.failures.empty());
+
+    // A file changed since is told again; one mended is listed.
+    writeFile (home.user().getChildFile ("broken.gmipreset"), "{\"FileType\":\"PRES");
+    writePreset (home.user().getChildFile ("nameless.gmipreset"), distinctiveState());
+    manager.refresh();
+    EXPECT_EQ (manager.failures, (std::vector<std::string> { "Preset not listed: " + quotedPath (home.user().getChildFile ("broken.gmipreset"))
+                                                             + ": it does not hold a preset." }));
+    EXPECT_EQ (listingOf (userTree()), (std::vector<std::string> { "Bass/", "$$-default-$$", "nameless" }));
+
+    // Many at once: the first eight, and how many more.
+    manager.failures.clear();
+
+    for (int i = 0; i < 10; ++i)
+        writeFile (home.user().getChildFile ("Many/" + juce::String (i) + ".gmipreset"), "not a preset");
+
+    manager.refresh();
+    ASSERT_EQ (manager.failures.size(), 1u);
+    EXPECT_EQ (juce::StringArray::fromLines (manager.failures[0]).size(), 9);
+    EXPECT_TRUE (juce::String (manager.failures[0]).endsWith ("\nAnd 2 more.")) << manager.failures[0];
+
+    window.removeChildComponent (&otherEditors);
+    window.removeChildComponent (&manager);
+    window.removeFromDesktop();
 }
 
 namespace

@@ -22,7 +22,7 @@ namespace PresetTestSupport
         using PresetManager::PresetManager;
 
         juce::File fileToSave;          // what the save dialog answers; none: cancelled
-        juce::File dialogFolder;
+        juce::File dialogStart;         // where it was opened: a folder, or the name it offered
         juce::Array<juce::File> revealed;
         bool fileBrowserOpens = true;
         bool replaceAnswer = false;      // what the user answers when asked to replace a file
@@ -30,9 +30,9 @@ namespace PresetTestSupport
         std::vector<std::string> failures;   // "what failed: why", as the user would read them
 
     protected:
-        juce::File choosePresetFileToSave (const juce::File& userFolder) override
+        juce::File choosePresetFileToSave (const juce::File& startingFile) override
         {
-            dialogFolder = userFolder;
+            dialogStart = startingFile;
             return fileToSave;
         }
 
@@ -174,16 +174,5 @@ namespace PresetTestSupport
         }
 
         return nullptr;
-    }
-
-    inline std::vector<std::string> fileNamesIn (const juce::File& folder)
-    {
-        std::vector<std::string> names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.push_back (file.getFileName().toStdString());
-
-        std::sort (names.begin(), names.end());
-        return names;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -134,6 +135,18 @@ namespace PresetTestSupport
         juce::MemoryBlock data;
         file.loadFileAsData (data);
         return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
+    // The names in a folder (files and folders, hidden ones too), sorted.
+    inline std::vector<std::string> fileNamesIn (const juce::File& folder)
+    {
+        std::vector<std::string> names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.push_back (file.getFileName().toStdString());
+
+        std::sort (names.begin(), names.end());
+        return names;
     }
 
     // The default preset document, byte for byte.

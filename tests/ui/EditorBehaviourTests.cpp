@@ -546,6 +546,10 @@ TEST_F (EditorFixture, DroppedDocumentsReachTheirReceivers)
     EXPECT_EQ (storage.layoutFile.get(), layoutBefore);
     EXPECT_EQ (storage.helpFile->path.string(), help.getFullPathName().toStdString());
 
+    // The run's other editors share the User folder: its bundle without a plug-in name
+    // would be told as not listed wherever one shows the list.
+    user.getChildFile ("Bundle").deleteRecursively();
+    user.getChildFile ("Imported/Dropped.GMIPRESET").deleteFile();
     help.getParentDirectory().deleteRecursively();
 }
 

@@ -150,9 +150,10 @@ TEST (HelpPanelDocument, EmbeddedDocumentGivesEveryEntryAValueBoxAndStartsWithDe
     EXPECT_EQ (panel.tooltips.at ("sliderMix")->getComponentID(), "sliderMix Tooltip");
     EXPECT_EQ (panel.getComponentID(), "Help Panel");
 
-    bool self = true, children = true;
+    // The panel decides where it takes clicks (on its box only); its children never do.
+    bool self = false, children = true;
     panel.getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self || children);
+    EXPECT_TRUE (self && ! children);
 
     for (auto* child : panel.getChildren())
     {

@@ -118,6 +118,31 @@ TEST_F (PresetDialogs, TheQuestionBeforeReplacingIsCentredOnTheEditor)
     EXPECT_FALSE (panel.confirmOverwrite (juce::File ("/nowhere/My Sound.gmipreset")));
 }
 
+TEST_F (PresetDialogs, TheSaveDialogOpensOverTheEditorAndStaysOnItsScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    // Wherever the editor was moved on the screen: inside it, centred, at the library's own size.
+    for (const auto& at : { juce::Point<int> (40, 40), juce::Point<int> (screen.getRight() - editor->getWidth(), 100) })
+    {
+        editor->setTopLeftPosition (at);
+        const auto window = editor->getScreenBounds();
+        const auto area = PresetManager::saveDialogArea (editor.get());
+        EXPECT_EQ (area, juce::Rectangle<int> (600, 500).withCentre (window.getCentre())) << window.toString();
+        EXPECT_TRUE (window.contains (area)) << area.toString() << " sticks out of " << window.toString();
+    }
+
+    // An editor partly off the screen keeps the dialog on it; a small one gives the dialog's smallest size.
+    editor->setTopLeftPosition (screen.getRight() - 200, screen.getBottom() - 200);
+    EXPECT_TRUE (screen.contains (PresetManager::saveDialogArea (editor.get()))) << PresetManager::saveDialogArea (editor.get()).toString();
+
+    juce::Component small;
+    small.setBounds (100, 100, 320, 200);
+    small.addToDesktop (0);
+    EXPECT_EQ (PresetManager::saveDialogArea (&small), juce::Rectangle<int> (300, 300).withCentre ({ 260, 200 }));
+    small.removeFromDesktop();
+}
+
 TEST_F (PresetDialogs, AFailureReportKeepsItsCaptionOnOneLineAndNoWordAlone)
 {
     const auto folder = PresetManager::getPresetsFolder().getChildFile ("User").getFullPathName();

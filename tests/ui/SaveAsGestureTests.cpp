@@ -1,6 +1,8 @@
-// "Save As" in the preset panel under a real mouse (RealPointer.h), through the library's
-// own save dialog: a name typed with its extension over an existing preset is asked
-// about once, by the plug-in's question, which fits in the editor.
+// "Save As" in the preset panel under a real mouse (RealPointer.h): the save dialog opens
+// over the editor wherever the editor was moved, offering no name or the current preset's
+// (never the folder's), and a name typed over an existing preset, its extension in any
+// case or with blanks around it, is asked about once, by the plug-in's question, which
+// fits in the editor.
 
 #include "RealPointer.h"
 
@@ -47,9 +49,6 @@ namespace
             if (IsSkipped())
                 return;
 
-            if (juce::FileChooser::isPlatformDialogAvailable())
-                GTEST_SKIP() << "a desktop save dialog is installed, which this test cannot drive";
-
             PluginState old;
             old.mix = 11.0f;
             existing = PresetManager::getPresetsFolder().getChildFile ("User/Existing Sound.gmipreset");
@@ -58,6 +57,10 @@ namespace
 
             editor->presetButton->setToggleState (true, juce::sendNotification);
             showEditor();
+
+            // Moved to the right of the screen, away from its middle.
+            editor->setTopLeftPosition (520, 200);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         }
 
         void TearDown() override
@@ -76,10 +79,11 @@ namespace
     };
 }
 
-TEST_F (SaveAsGesture, ANameTypedWithItsExtensionOverAPresetIsAskedAboutOnceInTheEditor)
+TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInTheEditor)
 {
     auto& saveButton = editor->presetManager->getPresetAddButton();
     ASSERT_TRUE (saveButton.isShowing());
+    const auto window = editor->getScreenBounds();
 
     struct Question
     {
@@ -88,76 +92,138 @@ TEST_F (SaveAsGesture, ANameTypedWithItsExtensionOverAPresetIsAskedAboutOnceInTh
         juce::Rectangle<int> bounds;
     };
 
-    std::vector<Question> questions;
-    juce::Component* lastAsked = nullptr;
-    bool dialogSeen = false;
-    const auto written = [&] { return existing.loadFileAsString() != oldText; };
-    const auto asking = [&]
-    {
-        auto* window = dynamic_cast<juce::AlertWindow*> (topModal());
-        return window != nullptr && window != lastAsked;
+    // Typed in turn; the first save makes "Existing Sound" the current preset.
+    const struct { const char* typed; const char* offered; } cases[] {
+        { "Existing Sound.GMIPRESET", "" },
+        { "Existing Sound ", "Existing Sound.gmipreset" },
+        { "Existing Sound.gmipreset", "Existing Sound.gmipreset" },
     };
 
-    // The answer to a question: its replace button, clicked; nothing is clicked when
-    // nobody asks in time.
-    const auto answer = [&] (Script& s)
+    float mix = 10.0f;
+
+    for (const auto& c : cases)
     {
-        auto replace = std::make_shared<juce::Component::SafePointer<juce::Component>>();
+        SCOPED_TRACE (std::string ("\"") + c.typed + "\"");
+        mix += 10.0f;
+        processor.mixParam->setValueNotifyingHost (processor.mixParam->convertTo0to1 (mix));
 
-        s.when (asking, [&, replace]
+        std::vector<Question> questions;
+        juce::Component* lastAsked = nullptr;
+        bool dialogSeen = false, nameTakesKeys = false;
+        juce::Rectangle<int> dialogBounds;
+        juce::String offered, folder;
+        const auto written = [&]
         {
-            auto* window = dynamic_cast<juce::AlertWindow*> (topModal());
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            return readPresetDocument (existing.loadFileAsString().toStdString()) == PluginState::fromBytes (state.getData(), state.getSize());
+        };
+        const auto asking = [&]
+        {
+            auto* question = dynamic_cast<juce::AlertWindow*> (topModal());
+            return question != nullptr && question != lastAsked;
+        };
 
-            if (window == nullptr || window == lastAsked)
+        // The answer to a question: its replace button, clicked; nothing is clicked when
+        // nobody asks in time.
+        const auto answer = [&] (Script& s, int waitMilliseconds)
+        {
+            auto replace = std::make_shared<juce::Component::SafePointer<juce::Component>>();
+
+            s.when (asking, [&, replace]
+            {
+                auto* question = dynamic_cast<juce::AlertWindow*> (topModal());
+
+                if (question == nullptr || question == lastAsked)
+                    return;
+
+                lastAsked = question;
+                questions.push_back ({ question->getName(), dynamic_cast<WrappedAlertWindow*> (question) != nullptr, question->getScreenBounds() });
+                *replace = buttonCalled (*question, { "Replace", "Overwrite" });
+
+                if (*replace != nullptr)
+                    pointer.moveTo ((*replace)->getScreenBounds().getCentre());
+            }, waitMilliseconds)
+             .then (200, [&, replace] { if (*replace != nullptr) pointer.press(); })
+             .when ([replace] { return *replace == nullptr || PointerTest::buttonSeenDown(); }, [] {})
+             .then (60, [&, replace] { if (*replace != nullptr) pointer.release(); })
+             .when ([replace] { return *replace == nullptr || ! PointerTest::buttonSeenDown(); }, [] {});
+        };
+
+        // The pointer is over the button once the library says so: the window has moved there.
+        // Until then it is moved by a pixel now and then, so that the server tells again.
+        Script script;
+        int polls = 0;
+        script.then (0, [&] { pointer.moveTo (saveButton.getScreenBounds().getCentre()); })
+              .when ([&]
+              {
+                  if (saveButton.isMouseOver())
+                      return true;
+
+                  if (++polls % 20 == 0)
+                      pointer.moveTo (saveButton.getScreenBounds().getCentre() + juce::Point<int> ((polls / 20) % 2, 0));
+
+                  return false;
+              }, [] {}, 10000).then (150, [] {});
+        PointerTest::click (script, pointer, RealPointer::left, 60);
+
+        // The dialog: where it opened and the name it offers; then the name is typed and saved.
+        script.when ([] { return topModal() != nullptr && findInside<juce::FileBrowserComponent> (*topModal()) != nullptr; }, [&]
+        {
+            auto* shown = topModal();
+            auto* found = shown != nullptr ? findInside<juce::FileBrowserComponent> (*shown) : nullptr;
+
+            if (found == nullptr)
                 return;
 
-            lastAsked = window;
-            questions.push_back ({ window->getName(), dynamic_cast<WrappedAlertWindow*> (window) != nullptr, window->getScreenBounds() });
-            *replace = buttonCalled (*window, { "Replace", "Overwrite" });
+            dialogSeen = true;
+            auto& dialog = *shown;
+            auto& browser = *found;
+            dialogBounds = dialog.getScreenBounds();
+            const auto selected = browser.getSelectedFile (0);
+            offered = selected == browser.getRoot() ? juce::String() : selected.getFileName();
+            folder = browser.getRoot().getFullPathName();
+            browser.setFileName (c.typed);
 
-            if (*replace != nullptr)
-                pointer.moveTo ((*replace)->getScreenBounds().getCentre());
-        }, 5000)
-         .then (200, [&, replace] { if (*replace != nullptr) pointer.press(); })
-         .when ([replace] { return *replace == nullptr || PointerTest::buttonSeenDown(); }, [] {})
-         .then (60, [&, replace] { if (*replace != nullptr) pointer.release(); })
-         .when ([replace] { return *replace == nullptr || ! PointerTest::buttonSeenDown(); }, [] {});
-    };
+            if (auto* save = buttonCalled (dialog, { "Save" }))
+                pointer.moveTo (save->getScreenBounds().getCentre());
+        }, 10000);
 
-    Script script;
-    script.then (0, [&] { pointer.moveTo (saveButton.getScreenBounds().getCentre()); }).then (150, [] {});
-    PointerTest::click (script, pointer, RealPointer::left, 60);
+        // What is typed goes into the name.
+        script.when ([&nameTakesKeys]
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            nameTakesKeys = dynamic_cast<juce::TextEditor*> (focused) != nullptr
+                            && dynamic_cast<juce::FileBrowserComponent*> (focused->getParentComponent()) != nullptr;
+            return nameTakesKeys;
+        }, [] {}, 3000).then (300, [] {});
+        PointerTest::click (script, pointer, RealPointer::left, 60);
 
-    // The library's dialog: the name typed with its extension, then its save button.
-    script.when ([] { return topModal() != nullptr && findInside<juce::FileBrowserComponent> (*topModal()) != nullptr; }, [&]
-    {
-        dialogSeen = true;
-        auto& dialog = *topModal();
-        findInside<juce::FileBrowserComponent> (dialog)->setFileName ("Existing Sound.gmipreset");
+        // Whoever asks is answered, twice if asked twice (a second question would come at once).
+        answer (script, 5000);
+        script.when (written, [] {}, 1500);
+        answer (script, 1500);
+        script.when (written, [] {}, 3000).then (300, [] {});
 
-        if (auto* save = buttonCalled (dialog, { "Save" }))
-            pointer.moveTo (save->getScreenBounds().getCentre());
-    }, 5000).then (300, [] {});
-    PointerTest::click (script, pointer, RealPointer::left, 60);
+        // A window that a failing step left open would hold its loop, and this script in it.
+        script.then (0, [] { for (int i = 0; i < 4; ++i) if (auto* modal = topModal()) modal->exitModalState (0); });
 
-    // Whoever asks is answered, twice if asked twice.
-    answer (script);
-    script.when (written, [] {}, 1500);
-    answer (script);
-    script.when (written, [] {}, 3000).then (300, [] {});
+        ASSERT_TRUE (script.run());
+        ASSERT_TRUE (dialogSeen);
 
-    ASSERT_TRUE (script.run());
-    ASSERT_TRUE (dialogSeen);
+        EXPECT_TRUE (window.contains (dialogBounds)) << "the dialog at " << dialogBounds.toString() << " sticks out of the editor at " << window.toString();
+        EXPECT_LE (std::abs (dialogBounds.getCentreX() - window.getCentreX()), 1) << dialogBounds.toString();
+        EXPECT_EQ (offered.toStdString(), c.offered);
+        EXPECT_TRUE (nameTakesKeys) << "the keys do not go to the name";
+        EXPECT_EQ (folder, existing.getParentDirectory().getFullPathName());
 
-    ASSERT_EQ (questions.size(), 1u) << "asked more than once";
-    EXPECT_TRUE (questions[0].ours) << "the library's own question, \"" << questions[0].title << "\", asked instead";
-    EXPECT_EQ (questions[0].title.toStdString(), "Save Preset");
+        ASSERT_EQ (questions.size(), 1u) << "asked more than once";
+        EXPECT_TRUE (questions[0].ours) << "the library's own question, \"" << questions[0].title << "\", asked instead";
+        EXPECT_EQ (questions[0].title.toStdString(), "Save Preset");
+        EXPECT_TRUE (window.contains (questions[0].bounds)) << questions[0].bounds.toString() << " sticks out of " << window.toString();
+        EXPECT_LE (std::abs (questions[0].bounds.getCentreX() - window.getCentreX()), 1) << questions[0].bounds.toString();
 
-    const auto window = editor->getScreenBounds();
-    EXPECT_TRUE (window.contains (questions[0].bounds)) << questions[0].bounds.toString() << " sticks out of " << window.toString();
-    EXPECT_LE (std::abs (questions[0].bounds.getCentreX() - window.getCentreX()), 1) << questions[0].bounds.toString();
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    EXPECT_EQ (readPresetDocument (existing.loadFileAsString().toStdString()), PluginState::fromBytes (state.getData(), state.getSize()));
+        EXPECT_TRUE (written());
+        EXPECT_EQ (existing.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Existing Sound*").size(), 1) << "a second preset of that name";
+    }
 }
