@@ -5,6 +5,7 @@
 
 #include "support/EngineDriver.h"
 #include "support/LockCounter.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,14 @@ TEST (RealTime, SelectAutomationTakesNoLockOnTheAudioThread)
             macroNotified += LockCounter::count() - before;
 
             // Until the worker's carts are swapped in.
-            for (int block = 0; block < 20000 && processor.getLoadedCartTypeId (1) != kinds[k]; ++block)
+            WaitFor::sleepingUntil ([&]
             {
                 host.fill (64, Signal::loudNoise);
-                before = LockCounter::count();
+                const long beforeBlock = LockCounter::count();
                 host.process (processor);
-                inBlocks += LockCounter::count() - before;
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            }
+                inBlocks += LockCounter::count() - beforeBlock;
+                return processor.getLoadedCartTypeId (1) == kinds[k];
+            });
 
             swaps += processor.getLoadedCartTypeId (1) == kinds[k] ? 1 : 0;
         }

@@ -6,6 +6,7 @@
 #include "engine/MessageThread.h"
 #include "support/EngineDriver.h"
 #include "support/Latch.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,6 @@ namespace
     void switchLimiter (WobblecrankAudioProcessor& processor, bool on)
     {
         processor.postLimiterParam->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    }
-
-    // Runs the message loop (this thread's) until the condition holds or a bound passes.
-    template <typename Condition>
-    bool dispatchUntil (Condition&& condition, std::chrono::milliseconds bound = std::chrono::seconds (20))
-    {
-        const auto end = Clock::now() + bound;
-
-        while (! condition())
-        {
-            if (Clock::now() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-
-        return true;
     }
 
     // A host's listener that takes its time over a latency report, as a host that
@@ -107,7 +91,7 @@ TEST (Lifetime, DestructionOnAHostThreadWaitsForALatencyReportUnderWay)
         switchLimiter (*processor, false);
         host.run (*processor, 128, Signal::loudNoise);
 
-        EXPECT_TRUE (dispatchUntil ([&] { return destroyed.load(); })) << "round " << round;
+        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return destroyed.load(); })) << "round " << round;
         hostThread.join();
         EXPECT_FALSE (destroyedDuringReport) << "round " << round;
     }
@@ -153,8 +137,15 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
             }
         });
 
-        std::thread hostThread ([&, wait = micros (rng) * 10]
+        std::thread hostThread ([&, wait = micros (rng) * 10, round]
         {
+            // The first instance lives until a report has arrived, however slowly its
+            // threads run, so that the listener hears one at least.
+            if (round == 0)
+            {
+                EXPECT_TRUE (WaitFor::sleepingUntil ([&] { return reports.load() > 0; }));
+            }
+
             std::this_thread::sleep_for (std::chrono::microseconds (wait));
             stop = true;
             audio.join();
@@ -165,7 +156,7 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
             destroyed = true;
         });
 
-        EXPECT_TRUE (dispatchUntil ([&] { return destroyed.load(); }));
+        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return destroyed.load(); }));
         hostThread.join();
         // Messages still queued for the instance that is gone.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
