@@ -446,12 +446,7 @@ TEST (Handover, TheMessageThreadTakesThePairTheWorkerIsMakingOfTheSameChoice)
     releaser.join();
     processor.setCartsBeingMadeObserver (nullptr);
 
-    std::thread audio ([&]
-    {
-        Host host (48000.0, 7);
-        host.run (processor, 64, Signal::loudNoise);
-    });
-    audio.join();
+    std::thread ([&] { Host (48000.0, 7).run (processor, 64, Signal::loudNoise); }).join();
 
     EXPECT_EQ (pitchBuilds.load(), 1) << "two builders made the same choice for one slot";
     EXPECT_EQ (processor.getLoadedCartTypeId (2), pitch) << "the change lands at the next block";

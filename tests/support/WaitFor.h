@@ -12,11 +12,10 @@ namespace WaitFor
 {
     constexpr std::chrono::milliseconds generousBound { 30000 };
 
-    // On the message thread, running its loop meanwhile. The condition is looked at
-    // first and then between short turns of the loop; it may do the test's own work
-    // (run blocks, take a screenshot). Returns whether it came.
-    template <typename Condition>
-    bool dispatchingUntil (Condition&& condition, std::chrono::milliseconds bound = generousBound)
+    // Looks at the condition, then again after each pause, until it holds or the bound
+    // has passed. Returns whether it came.
+    template <typename Condition, typename Pause>
+    bool until (Condition&& condition, Pause&& pause, std::chrono::milliseconds bound)
     {
         const auto giveUp = std::chrono::steady_clock::now() + bound;
 
@@ -25,26 +24,24 @@ namespace WaitFor
             if (std::chrono::steady_clock::now() >= giveUp)
                 return false;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            pause();
         }
 
         return true;
     }
 
-    // The same on any other thread, sleeping a little between looks.
+    // On the message thread, running its loop meanwhile. The condition may do the test's
+    // own work too (run blocks, take a screenshot).
+    template <typename Condition>
+    bool dispatchingUntil (Condition&& condition, std::chrono::milliseconds bound = generousBound)
+    {
+        return until (condition, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (2); }, bound);
+    }
+
+    // On any other thread, sleeping a little between looks.
     template <typename Condition>
     bool sleepingUntil (Condition&& condition, std::chrono::milliseconds bound = generousBound)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + bound;
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() >= giveUp)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-
-        return true;
+        return until (condition, [] { std::this_thread::sleep_for (std::chrono::milliseconds (1)); }, bound);
     }
 }
