@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -69,6 +70,20 @@ namespace
         return changed;
     }
 
+    // JUCE's LV2 host shows the plug-in's window inside a component of its own (on the
+    // desktop, then embedded in the editor), which takes the plug-in window's size when
+    // it sees that window resized. On a loaded machine it can miss that and stay 1 x 1
+    // pixels, the editor unseen inside it however long one waits (xwininfo -tree shows
+    // it so). Given the size the plug-in asked the host for, the editor's, it shows it.
+    void sizeJucesLv2Embedding (juce::Component& editor)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* holder = desktop.getComponent (i); holder != &editor)
+                holder->setSize (editor.getWidth(), editor.getHeight());
+    }
+
     // Lets the host's side run (blocks and the message loop) and takes screenshots until
     // one shows what is waited for: a wrapper paints on its own schedule, later on a
     // loaded machine. Returns the last screenshot.
@@ -108,9 +123,14 @@ TEST (HostEditor, OpensAtItsFixedSizeInAWindowAndFollowsTheHost)
     editor->setVisible (true);
     editor->addToDesktop (0);
     const auto format = host::currentFormat();
-    const auto fresh = screenOnceItShows (*plugin, screenshotFile ("editor-" + format + ".png"), [] (const juce::Image& screen)
+    const auto fresh = screenOnceItShows (*plugin, screenshotFile ("editor-" + format + ".png"), [&] (const juce::Image& screen)
     {
-        return coloursIn (screen) > 200 && coloursOfSlotOnesCart (screen) > 300;
+        const bool shown = coloursIn (screen) > 200 && coloursOfSlotOnesCart (screen) > 300;
+
+        if (! shown && format == "LV2")
+            sizeJucesLv2Embedding (*editor);
+
+        return shown;
     });
 
     EXPECT_EQ (editor->getWidth(), 730);
@@ -118,6 +138,11 @@ TEST (HostEditor, OpensAtItsFixedSizeInAWindowAndFollowsTheHost)
     EXPECT_EQ (fresh.getWidth(), 730);
     EXPECT_EQ (fresh.getHeight(), 757);
     EXPECT_GT (coloursIn (fresh), 200u) << "the editor never painted";
+
+    // Which window holds which, and at what size, for the report of a window never painted.
+    if (coloursIn (fresh) <= 200u)
+        std::ignore = std::system ("xwininfo -root -tree >&2");
+
     EXPECT_GT (coloursOfSlotOnesCart (fresh), 300u) << "the editor never showed the processor's state";
     ASSERT_TRUE (fresh.isValid());
 
