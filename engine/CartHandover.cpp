@@ -96,10 +96,10 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
             kindIndex = selectedKindIndex (slot);
             wanted = { kindByIndex[kindIndex], cartRebuilds[k], true };
 
-            // The worker may be making this very make (it can read a selection before the
-            // thread that set it gets here): its pair is ready as soon as a second one
-            // would be, and takes no second pair's memory.
-            if (builder != CartBuilder::worker)
+            // The worker may be making this very make: it can read a selection before the
+            // thread that set it gets here. Its pair is ready as soon as a second one would
+            // be, and takes no second pair's memory.
+            if (builder == CartBuilder::selectionChange)
                 cartBuildEnded.wait (lock, [&] { return ! (workerMakeUnderWay[k] == wanted); });
 
             // Made already, or (changed back before a block took the new pair) playing still.

@@ -209,8 +209,9 @@ private:
     // block's first sub-block. The carts they replace go back the same way and are
     // freed by the next builder. No builder waits for another's build (no lock that
     // another waits for is held while carts are made): a pair no longer wanted once
-    // it is made is dropped. The one wait: a builder that finds the worker making the
-    // very make it wants waits for that pair rather than making a second.
+    // it is made is dropped. The one wait: the thread of a selection change that finds
+    // the worker making the very make it wants waits for that pair rather than making
+    // a second.
     void cartSelectionSet (int slot);       // any thread, as a select parameter is set
     bool workOnCarts() override;            // the worker's turn
     void updateCarts (int slot);            // -1: every slot
