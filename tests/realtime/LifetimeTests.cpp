@@ -30,6 +30,23 @@ namespace
         processor.postLimiterParam->setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
+    // Runs the message loop (this thread's) until the condition holds or a bound passes.
+    template <typename Condition>
+    bool dispatchUntil (Condition&& condition, std::chrono::milliseconds bound = std::chrono::seconds (20))
+    {
+        const auto end = Clock::now() + bound;
+
+        while (! condition())
+        {
+            if (Clock::now() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        return true;
+    }
+
     // A host's listener that takes its time over a latency report, as a host that
     // redraws or re-plans its graph there does.
     struct SlowListener : juce::AudioProcessorListener
@@ -91,7 +108,7 @@ TEST (Lifetime, DestructionOnAHostThreadWaitsForALatencyReportUnderWay)
         switchLimiter (*processor, false);
         host.run (*processor, 128, Signal::loudNoise);
 
-        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return destroyed.load(); })) << "round " << round;
+        EXPECT_TRUE (dispatchUntil ([&] { return destroyed.load(); })) << "round " << round;
         hostThread.join();
         EXPECT_FALSE (destroyedDuringReport) << "round " << round;
     }
@@ -156,7 +173,7 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
             destroyed = true;
         });
 
-        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return destroyed.load(); }));
+        EXPECT_TRUE (dispatchUntil ([&] { return destroyed.load(); }));
         hostThread.join();
         // Messages still queued for the instance that is gone.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
