@@ -88,7 +88,7 @@ namespace PointerTest
             return *this;
         }
 
-        Script& when (std::function<bool()> condition, std::function<void()> action, int timeoutMilliseconds = 30000)
+        Script& when (std::function<bool()> condition, std::function<void()> action, int timeoutMilliseconds = 3000)
         {
             steps.push_back ({ std::move (condition), timeoutMilliseconds, std::move (action) });
             return *this;
@@ -100,7 +100,7 @@ namespace PointerTest
         {
             stepStarted = juce::Time::getMillisecondCounter();
             startTimer (5);
-            const auto deadline = stepStarted + 120000;
+            const auto deadline = stepStarted + 20000;
 
             while (next < steps.size() && juce::Time::getMillisecondCounter() < deadline)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
