@@ -77,7 +77,7 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         int samplesPerBlock = 0;
 
         {
-            const std::lock_guard<std::mutex> lock (cartBuildLock);
+            std::unique_lock<std::mutex> lock (cartBuildLock);
 
             // Before the first prepareToPlay there is no rate to prepare carts for.
             if (cartSampleRate <= 0.0f)
@@ -96,11 +96,21 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
             kindIndex = selectedKindIndex (slot);
             wanted = { kindByIndex[kindIndex], cartRebuilds[k], true };
 
+            // The worker may be making this very make: it can read a selection before the
+            // thread that set it gets here. Its pair is ready as soon as a second one would
+            // be, and takes no second pair's memory.
+            if (builder == CartBuilder::selectionChange)
+                cartBuildEnded.wait (lock, [&] { return ! (workerMakeUnderWay[k] == wanted); });
+
             // Made already, or (changed back before a block took the new pair) playing still.
             if (exchange.promised() == wanted || exchange.withdrawFor (wanted, &withdrawn))
                 return;
 
             ++cartBuildsUnderWay[k];
+
+            if (builder == CartBuilder::worker)
+                workerMakeUnderWay[k] = wanted;
+
             rate = cartSampleRate;
             samplesPerBlock = cartBlockSize;
         }
@@ -109,6 +119,18 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         pair->kind = wanted.kind;
         pair->kindIndex = kindIndex;
         pair->rebuild = wanted.rebuild;
+
+        // With cartBuildLock held.
+        auto endBuild = [&]
+        {
+            --cartBuildsUnderWay[k];
+
+            if (builder == CartBuilder::worker)
+            {
+                workerMakeUnderWay[k] = {};
+                cartBuildEnded.notify_all();
+            }
+        };
 
         try
         {
@@ -124,13 +146,13 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         catch (...)
         {
             const std::lock_guard<std::mutex> lock (cartBuildLock);
-            --cartBuildsUnderWay[k];
+            endBuild();
             throw;
         }
 
         {
             const std::lock_guard<std::mutex> lock (cartBuildLock);
-            --cartBuildsUnderWay[k];
+            endBuild();
 
             // A prepare or state load since asks for new carts (at another rate perhaps).
             const bool stillWanted = selectedKindIndex (slot) == kindIndex && cartRebuilds[k] == wanted.rebuild

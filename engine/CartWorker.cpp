@@ -8,6 +8,9 @@ CartWorker::CartWorker()
 {
     clients.reserve (16);
     thread = std::thread ([this] { run(); });
+
+    // Named before any processor holding the worker exists, whether the thread has run yet or not.
+    pthread_setname_np (thread.native_handle(), threadName);
 }
 
 CartWorker::~CartWorker()
@@ -50,8 +53,6 @@ void CartWorker::wake()
 
 void CartWorker::run()
 {
-    pthread_setname_np (pthread_self(), threadName);
-
     std::vector<Client*> round;
     round.reserve (16);
     std::unique_lock<std::mutex> hold (lock);

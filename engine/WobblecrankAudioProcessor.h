@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -209,7 +210,9 @@ private:
     // block's first sub-block. The carts they replace go back the same way and are
     // freed by the next builder. No builder waits for another's build (no lock that
     // another waits for is held while carts are made): a pair no longer wanted once
-    // it is made is dropped.
+    // it is made is dropped. The one wait: the thread of a selection change that finds
+    // the worker making the very make it wants waits for that pair rather than making
+    // a second.
     void cartSelectionSet (int slot);       // any thread, as a select parameter is set
     bool workOnCarts() override;            // the worker's turn
     void updateCarts (int slot);            // -1: every slot
@@ -242,6 +245,10 @@ private:
     int cartBlockSize = 16;
     std::array<std::uint32_t, numSlots> cartRebuilds {};
     std::array<int, numSlots> cartBuildsUnderWay {};
+    // Guarded by cartBuildLock: per slot the make the worker is making (none: not valid),
+    // and the signal that it has ended.
+    std::array<CartExchange::Make, numSlots> workerMakeUnderWay {};
+    std::condition_variable cartBuildEnded;
     // Test seam: held shared by the builders, so that setting the observer waits for them.
     std::shared_mutex cartObserverLock;
     std::function<void (int, CartTypeId)> cartsBeingMade;   // guarded by cartObserverLock

@@ -8,6 +8,7 @@
 #include "dsp/HighPassSVF.h"
 #include "engine/WobblecrankAudioProcessor.h"
 #include "support/EngineDriver.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -162,13 +163,10 @@ namespace
         bool insideABlock = false, reportedInsideABlock = false;
     };
 
-    // Runs the message loop until the processor reports the latency, for at most a second.
+    // Runs the message loop until the processor reports the latency.
     bool latencyFollows (WobblecrankAudioProcessor& p, int expected)
     {
-        for (int wait = 0; wait < 100 && p.getLatencySamples() != expected; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return p.getLatencySamples() == expected;
+        return WaitFor::dispatchingUntil ([&] { return p.getLatencySamples() == expected; });
     }
 }
 

@@ -3,11 +3,13 @@
 // shown on (run in an X server of its own, so the window is the only thing there).
 
 #include "PluginHost.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -32,16 +34,22 @@ namespace
     }
 
     // A painted skin has many colours; an empty or unpainted window has one or two.
-    size_t coloursIn (const juce::Image& picture)
+    size_t coloursIn (const juce::Image& picture, juce::Rectangle<int> area, int step)
     {
         std::set<juce::uint32> colours;
 
-        for (int y = 0; y < picture.getHeight(); y += 7)
-            for (int x = 0; x < picture.getWidth(); x += 7)
+        for (int y = area.getY(); y < area.getBottom(); y += step)
+            for (int x = area.getX(); x < area.getRight(); x += step)
                 colours.insert (picture.getPixelAt (x, y).getARGB());
 
         return colours.size();
     }
+
+    size_t coloursIn (const juce::Image& picture) { return coloursIn (picture, picture.getBounds(), 7); }
+
+    // The picture of slot I's cart, which always holds one: a flat panel until the
+    // editor has shown the processor's state (the window first paints before that).
+    size_t coloursOfSlotOnesCart (const juce::Image& picture) { return coloursIn (picture, { 335, 35, 110, 56 }, 1); }
 
     void setByName (juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
     {
@@ -50,11 +58,50 @@ namespace
                 p->setValueNotifyingHost (normalised);
     }
 
-    void letItRun (juce::AudioPluginInstance& plugin, int milliseconds)
+    // Pixels that differ between two screenshots in the middle of slot 3's panel.
+    int changedInSlotThree (const juce::Image& before, const juce::Image& after)
     {
-        // Some formats pass host changes to the plug-in with the audio.
-        host::runBlocks (plugin, 4);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        int changed = 0;
+
+        for (int y = 470; y < 630; y += 4)
+            for (int x = 310; x < 620; x += 4)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+
+        return changed;
+    }
+
+    // JUCE's LV2 host shows the plug-in's window inside a component of its own (on the
+    // desktop, then embedded in the editor), which takes the plug-in window's size when
+    // it sees that window resized. On a loaded machine it can miss that and stay 1 x 1
+    // pixels, the editor unseen inside it however long one waits (xwininfo -tree shows
+    // it so). Given the size the plug-in asked the host for, the editor's, it shows it.
+    void sizeJucesLv2Embedding (juce::Component& editor)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* holder = desktop.getComponent (i); holder != &editor)
+                holder->setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    // Lets the host's side run (blocks and the message loop) and takes screenshots until
+    // one shows what is waited for: a wrapper paints on its own schedule, later on a
+    // loaded machine. Returns the last screenshot.
+    template <typename Shows>
+    juce::Image screenOnceItShows (juce::AudioPluginInstance& plugin, const juce::File& file, Shows&& shows)
+    {
+        juce::Image screen;
+
+        WaitFor::dispatchingUntil ([&]
+        {
+            // Some formats pass host changes to the plug-in with the audio.
+            host::runBlocks (plugin, 4);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            screen = saveScreen (file, 730, 757);
+            return screen.isValid() && shows (screen);
+        });
+
+        return screen;
     }
 }
 
@@ -75,36 +122,42 @@ TEST (HostEditor, OpensAtItsFixedSizeInAWindowAndFollowsTheHost)
     editor->setTopLeftPosition (0, 0);
     editor->setVisible (true);
     editor->addToDesktop (0);
-    letItRun (*plugin, 2500);
+    const auto format = host::currentFormat();
+    const auto fresh = screenOnceItShows (*plugin, screenshotFile ("editor-" + format + ".png"), [&] (const juce::Image& screen)
+    {
+        const bool shown = coloursIn (screen) > 200 && coloursOfSlotOnesCart (screen) > 300;
+
+        if (! shown && format == "LV2")
+            sizeJucesLv2Embedding (*editor);
+
+        return shown;
+    });
 
     EXPECT_EQ (editor->getWidth(), 730);
     EXPECT_EQ (editor->getHeight(), 757);
-
-    const auto format = host::currentFormat();
-    const auto fresh = saveScreen (screenshotFile ("editor-" + format + ".png"), 730, 757);
     EXPECT_EQ (fresh.getWidth(), 730);
     EXPECT_EQ (fresh.getHeight(), 757);
-    EXPECT_GT (coloursIn (fresh), 200u);
+    EXPECT_GT (coloursIn (fresh), 200u) << "the editor never painted";
 
-    // Carts in slots 2 and 3, feedback on, a band muted: the window follows within a tick.
+    // Which window holds which, and at what size, for the report of a window never painted.
+    if (coloursIn (fresh) <= 200u)
+        std::ignore = std::system ("xwininfo -root -tree >&2");
+
+    EXPECT_GT (coloursOfSlotOnesCart (fresh), 300u) << "the editor never showed the processor's state";
+    ASSERT_TRUE (fresh.isValid());
+
+    // Carts in slots 2 and 3, feedback on, a band muted: the window follows.
     setByName (*plugin, "Cart 2 Select", 2.0f / 29.0f);
     setByName (*plugin, "Cart 3 Select", 11.0f / 29.0f);
     setByName (*plugin, "Feedback", 0.5f);
     setByName (*plugin, "c2-Band 2 State", 0.5f);
     setByName (*plugin, "Routing 1/2", 1.0f / 3.0f);
-    letItRun (*plugin, 1000);
-
-    const auto loaded = saveScreen (screenshotFile ("editor-" + format + "-loaded.png"), 730, 757);
-    ASSERT_TRUE (loaded.isValid());
 
     // The middle of slot 3's panel shows a cart now, not the empty-slot picture.
-    int changed = 0;
-
-    for (int y = 470; y < 630; y += 4)
-        for (int x = 310; x < 620; x += 4)
-            changed += fresh.getPixelAt (x, y) != loaded.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_GT (changed, 1000);
+    const auto loaded = screenOnceItShows (*plugin, screenshotFile ("editor-" + format + "-loaded.png"),
+                                           [&] (const juce::Image& screen) { return changedInSlotThree (fresh, screen) > 1000; });
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_GT (changedInSlotThree (fresh, loaded), 1000);
 
     plugin->editorBeingDeleted (editor.get());
     editor.reset();

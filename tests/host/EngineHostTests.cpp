@@ -1,6 +1,7 @@
 // The audio engine through the host's eyes: latency reporting and automation.
 
 #include "PluginHost.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,15 @@ TEST (HostEngine, ReportsLatencyWhenThePostLimiterSwitches)
     ASSERT_NE (plugin, nullptr);
 
     // The plug-in reports a change from its message thread, and some formats pass it
-    // on through the host's: audio and the message loop run until it arrives (at most
-    // a second).
+    // on through the host's: audio and the message loop run until it arrives.
     auto settle = [&plugin] (int expected)
     {
-        for (int wait = 0; wait < 100; ++wait)
+        WaitFor::dispatchingUntil ([&]
         {
             host::runBlocks (*plugin, 2, 256);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-            if (plugin->getLatencySamples() == expected)
-                break;
-        }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            return plugin->getLatencySamples() == expected;
+        });
 
         return plugin->getLatencySamples();
     };
@@ -79,8 +77,8 @@ namespace
 {
     // What the host knows of the latency once the plug-in has had its chance to tell:
     // an LV2 plug-in tells through its latency port at the end of the block (one block
-    // and nothing else), the others through the message loop (only the loop runs, for
-    // at most a second).
+    // and nothing else), the others through the message loop (only the loop runs,
+    // until the report arrives).
     int latencyHeard (juce::AudioPluginInstance& plugin, int expected)
     {
         if (host::currentFormat() == "LV2")
@@ -89,9 +87,7 @@ namespace
             return plugin.getLatencySamples();
         }
 
-        for (int wait = 0; wait < 100 && plugin.getLatencySamples() != expected; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
+        WaitFor::dispatchingUntil ([&] { return plugin.getLatencySamples() == expected; });
         return plugin.getLatencySamples();
     }
 }
@@ -139,8 +135,7 @@ TEST (HostEngine, AnOfflineRenderReportsTheLatencyFromTheBlockOfTheChange)
         host::runBlocks (*plugin, 1, 256);
 
         if (host::currentFormat() != "LV2")
-            for (int wait = 0; wait < 100 && plugin->getLatencySamples() != expected; ++wait)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            WaitFor::dispatchingUntil ([&, expected = expected] { return plugin->getLatencySamples() == expected; });
 
         EXPECT_EQ (plugin->getLatencySamples(), expected) << "limiter " << limiter;
     }

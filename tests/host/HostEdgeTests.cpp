@@ -2,6 +2,7 @@
 // sample at the top of the float range in the middle of ordinary audio.
 
 #include "PluginHost.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -114,9 +115,9 @@ TEST (HostEngine, AHugeSampleAtMixZeroLeavesTheDelayedInputExact)
     mix->setValueNotifyingHost (0.0f);
     plugin->prepareToPlay (rate, blockSize);
 
-    // Some formats pass the latency to the host through the message thread.
+    // Some formats pass the latency to the host through the message thread (LV2 with the audio).
     host::runBlocks (*plugin, 2, blockSize);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    WaitFor::dispatchingUntil ([&] { return plugin->getLatencySamples() == 48; });
     const int latency = plugin->getLatencySamples();
     ASSERT_EQ (latency, 48);
 

@@ -4,6 +4,7 @@
 // ThreadSanitizer build (host_tsan_*), where any data race between them fails the run.
 
 #include "PluginHost.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -136,16 +137,20 @@ TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
 
         // The host-side value is read while no block runs: an LV2 host sets it after
         // every block on the audio thread.
-        for (int wait = 0; wait < 100; ++wait)
+        audio.resume();
+        WaitFor::dispatchingUntil ([&]
         {
-            audio.resume();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             audio.pause();
+            const bool heard = ! switchNext && plugin->getLatencySamples() == expected;
 
-            if (! switchNext && plugin->getLatencySamples() == expected)
-                break;
-        }
+            if (! heard)
+                audio.resume();
 
+            return heard;
+        });
+        audio.pause();
+
+        EXPECT_FALSE (switchNext) << "round " << round << ": the audio thread never switched the limiter";
         EXPECT_EQ (plugin->getLatencySamples(), expected) << "round " << round;
 
         if (round % 3 == 2)
@@ -159,7 +164,9 @@ TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
             hostThread.join();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+            // Some formats pass the report on through a message thread.
+            WaitFor::dispatchingUntil ([&] { return plugin->getLatencySamples() == expected; });
             EXPECT_EQ (plugin->getLatencySamples(), expected) << "after the prepare of round " << round;
         }
     }
@@ -184,7 +191,7 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
     juce::MidiBuffer midi;
     std::atomic<bool> changing { false };
     double longestDuringChange = 0.0, longest = 0.0;
-    long blocksDuringChange = 0;
+    std::atomic<long> blocks { 0 }, blocksDuringChange { 0 };
     bool finite = true;
 
     AudioThread audio ([&] (long n)
@@ -209,28 +216,32 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
             ++blocksDuringChange;
         }
 
+        ++blocks;
         std::this_thread::sleep_until (start + std::chrono::microseconds (333));
     });
 
+    // Audio runs, its automation switching the cart, before the host's view changes it.
     audio.resume();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return blocks >= 16; })) << "the audio thread never ran";
 
     for (int round = 0; round < 4; ++round)
     {
+        // Each change meets two switches by automation, however late the audio thread runs.
+        const long before = blocksDuringChange;
         changing = true;
         select->beginChangeGesture();
         select->setValueNotifyingHost (choiceValue (*select, round % 2 == 0 ? 11 : 6));
         select->endChangeGesture();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        WaitFor::dispatchingUntil ([&] { return blocksDuringChange >= before + 16; });
         changing = false;
     }
 
     audio.pause();
 
     std::printf ("%s: %ld blocks during the host's changes, the slowest %.3f ms (slowest of all %.3f ms)\n",
-                 host::currentFormat().toRawUTF8(), blocksDuringChange, longestDuringChange * 1000.0, longest * 1000.0);
+                 host::currentFormat().toRawUTF8(), blocksDuringChange.load(), longestDuringChange * 1000.0, longest * 1000.0);
     EXPECT_TRUE (finite);
-    EXPECT_GT (blocksDuringChange, 0);
+    EXPECT_GE (blocksDuringChange, 4 * 16) << "blocks that ran while the host changed the cart";
     plugin->releaseResources();
 }
 

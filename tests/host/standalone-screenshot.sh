@@ -22,11 +22,22 @@ window_geometry() {
     xwininfo -root -tree | sed -n 's/.*"Wobblecrank": ("Wobblecrank" "Wobblecrank") *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -n 1
 }
 
+# JUCE's own window chrome around the editor: a 1-pixel border, a 26-pixel title bar and
+# the 30-pixel notice that the input is muted.
+border=1
+titleBar=26
+notice=30
+expected="$((730 + 2 * border))x$((757 + 2 * border + titleBar + notice))"
+
+# Until the window shows at the editor's size: on a busy machine it can take long to
+# start and first show at a default size. A generous bound, for an app that never does.
 geometry=
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    sleep 0.5
+tries=0
+while [ $tries -lt 240 ]; do
     geometry=$(window_geometry)
-    [ -n "$geometry" ] && break
+    [ "${geometry%%+*}" = "$expected" ] && break
+    sleep 0.5
+    tries=$((tries + 1))
 done
 
 if [ -z "$geometry" ]; then
@@ -35,15 +46,15 @@ if [ -z "$geometry" ]; then
     exit 1
 fi
 
-# Let it paint and its timers mirror the parameters. On a busy machine the window can
-# first show at a default size: wait until its geometry holds still.
+# Time to paint and for its timers to mirror the parameters, for the screenshots only.
 sleep 2
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    settled=$(window_geometry)
-    [ "$settled" = "$geometry" ] && break
-    geometry=$settled
-    sleep 1
-done
+geometry=$(window_geometry)
+
+if [ -z "$geometry" ]; then
+    echo "the window went away"
+    cat "$home/app.log"
+    exit 1
+fi
 
 width=${geometry%%x*}
 rest=${geometry#*x}
@@ -53,11 +64,6 @@ left=${rest%%+*}
 top=${rest#*+}
 echo "window $width x $height at $left, $top"
 
-# JUCE's own window chrome around the editor: a 1-pixel border, a 26-pixel title bar and
-# the 30-pixel notice that the input is muted.
-border=1
-titleBar=26
-notice=30
 editorWidth=$((width - 2 * border))
 editorHeight=$((height - 2 * border - titleBar - notice))
 echo "editor $editorWidth x $editorHeight"

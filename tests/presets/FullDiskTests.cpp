@@ -2,6 +2,7 @@
 // the home folder (the mount needs root; without it the test is skipped).
 
 #include "PresetPanelTestSupport.h"
+#include "support/WaitFor.h"
 
 #include <sys/mount.h>
 
@@ -53,10 +54,11 @@ namespace
         return contents;
     }
 
-    // The editor's panel, hidden in a window that comes on screen after the first scan.
+    // The editor's panel, hidden in a window that comes on screen after the first scan;
+    // what failed is told once the window is on screen.
     struct EditorWindow
     {
-        explicit EditorWindow (WobblecrankAudioProcessor& processor) : panel (&processor, 277, 664)
+        EditorWindow (WobblecrankAudioProcessor& processor, bool failureToTell) : panel (&processor, 277, 664)
         {
             panel.refresh();
             window.setSize (730, 757);
@@ -64,8 +66,10 @@ namespace
             window.addToDesktop (0);
             window.setVisible (true);
 
-            for (int i = 0; i < 50 && panel.failures.empty(); ++i)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            if (failureToTell)
+                WaitFor::dispatchingUntil ([this] { return ! panel.failures.empty(); });
+            else
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
         }
 
         ~EditorWindow() { window.removeFromDesktop(); }
@@ -91,7 +95,7 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
     WobblecrankAudioProcessor processor;
 
     {
-        EditorWindow first (processor);
+        EditorWindow first (processor, true);
 
         // The presets that fit are whole, the rest is missing: no empty, partial or temporary files.
         const auto installed = contentsOf (factory);
@@ -124,7 +128,7 @@ TEST (FullDisk, FirstStartIsToldOnceAndTheNextStartWithRoomRepairsEverything)
 
     ASSERT_TRUE (disk.resize ("16m")) << std::strerror (errno);
 
-    EditorWindow withRoom (processor);
+    EditorWindow withRoom (processor, false);
     EXPECT_TRUE (withRoom.panel.failures.empty());
 
     EXPECT_EQ (contentsOf (factory), archive);

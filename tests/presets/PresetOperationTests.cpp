@@ -1,6 +1,7 @@
 // Saving, loading, updating and importing presets.
 
 #include "PresetPanelTestSupport.h"
+#include "support/WaitFor.h"
 
 #include "util/DocumentFile.h"
 
@@ -752,12 +753,11 @@ namespace
         std::string previousPath;
     };
 
-    // Runs the message loop until the opener has finished and its exit was looked at.
+    // Runs the message loop until the opener has finished, then a while longer, in which
+    // a failure that should not be told would be (the exit is looked at every 100 ms).
     void runUntilOpenerFinished (const juce::File& doneMark)
     {
-        for (int i = 0; i < 100 && ! doneMark.exists(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
+        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return doneMark.exists(); })) << "the opener never ran";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     }
 }
@@ -785,6 +785,7 @@ TEST (PresetFolderButton, TellsWhenTheFileBrowserCannotBeStarted)
         PanelWithRealOpener panel (&processor, 277, 664);
         panel.buttonClicked (&panel.getFolderAddButton());
         runUntilOpenerFinished (opener.folder / "shown");
+        WaitFor::dispatchingUntil ([&] { return ! panel.failures.empty(); });
         EXPECT_EQ (panel.failures, std::vector<std::string> { expected });
     }
 
@@ -792,9 +793,7 @@ TEST (PresetFolderButton, TellsWhenTheFileBrowserCannotBeStarted)
         OpenerOnPath noOpener (nullptr);
         PanelWithRealOpener panel (&processor, 277, 664);
         panel.buttonClicked (&panel.getFolderAddButton());
-
-        for (int i = 0; i < 100 && panel.failures.empty(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        WaitFor::dispatchingUntil ([&] { return ! panel.failures.empty(); });
 
         EXPECT_EQ (panel.failures, std::vector<std::string> { expected });
     }

@@ -3,6 +3,7 @@
 #include "PresetPanelTestSupport.h"
 
 #include "presets/PresetFiles.h"
+#include "support/WaitFor.h"
 
 #include <gmock/gmock.h>
 
@@ -221,8 +222,7 @@ TEST (PresetInstallFailure, WaitsUntilTheWindowIsOnScreen)
     window.addToDesktop (0);
     window.setVisible (true);
 
-    for (int i = 0; i < 50 && panel.failures.empty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    WaitFor::dispatchingUntil ([&] { return ! panel.failures.empty(); });
 
     ASSERT_EQ (panel.failures.size(), 1u);
     EXPECT_THAT (panel.failures[0], ::testing::StartsWith ("Presets not installed: None of the 41 factory presets could be unpacked into "));

@@ -7,6 +7,7 @@
 #include "dsp/StoreMemory.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineDriver.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST (RealTime, AutomationOnTheAudioThreadLeavesTheCartsToTheWorker)
 
             while (processor.getLoadedCartTypeId (1) != id)
             {
-                if (std::chrono::steady_clock::now() - start > std::chrono::seconds (10))
+                if (std::chrono::steady_clock::now() - start > WaitFor::generousBound)
                 {
                     ++lost;
                     break;
@@ -326,21 +327,11 @@ TEST (RealTime, LeavingThePitchCartHandsNoMemoryBackToTheSystem)
         }
     });
 
-    // Waits for what the worker does on its own schedule (giving up only after 20 s).
-    auto waitUntil = [] (auto&& happened)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-
-        while (! happened() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return happened();
-    };
-
+    // Waits for what the worker does on its own schedule.
     auto play = [&] (CartTypeId id)
     {
         wanted = choiceFor (processor, 1, id);
-        return waitUntil ([&] { return processor.getLoadedCartTypeId (1) == id; });
+        return WaitFor::sleepingUntil ([&] { return processor.getLoadedCartTypeId (1) == id; });
     };
 
     ASSERT_TRUE (play (PitchCart::typeId));
@@ -348,7 +339,7 @@ TEST (RealTime, LeavingThePitchCartHandsNoMemoryBackToTheSystem)
     EXPECT_GT (playing.takenFromSystem, start.takenFromSystem);
 
     ASSERT_TRUE (play (0));
-    EXPECT_TRUE (waitUntil ([&] { return StoreMemory::counts().inUseBytes == start.inUseBytes; }));
+    EXPECT_TRUE (WaitFor::sleepingUntil ([&] { return StoreMemory::counts().inUseBytes == start.inUseBytes; }));
 
     ASSERT_TRUE (play (PitchCart::typeId));
     const auto back = StoreMemory::counts();

@@ -5,6 +5,7 @@
 
 #include "support/EngineDriver.h"
 #include "support/LockCounter.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,14 @@ TEST (RealTime, SelectAutomationTakesNoLockOnTheAudioThread)
             macroNotified += LockCounter::count() - before;
 
             // Until the worker's carts are swapped in.
-            for (int block = 0; block < 20000 && processor.getLoadedCartTypeId (1) != kinds[k]; ++block)
+            WaitFor::sleepingUntil ([&]
             {
                 host.fill (64, Signal::loudNoise);
-                before = LockCounter::count();
+                const long beforeBlock = LockCounter::count();
                 host.process (processor);
-                inBlocks += LockCounter::count() - before;
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            }
+                inBlocks += LockCounter::count() - beforeBlock;
+                return processor.getLoadedCartTypeId (1) == kinds[k];
+            });
 
             swaps += processor.getLoadedCartTypeId (1) == kinds[k] ? 1 : 0;
         }
@@ -124,12 +125,7 @@ TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
         instances.back()->prepareToPlay (48000.0, 512);
     }
 
-    // The worker names its thread as the thread starts, which a busy machine may delay.
-    const auto named = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-
-    while (wakeUpsOfThread (CartWorker::threadName) < 0 && std::chrono::steady_clock::now() < named)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
+    // Named as it is made, before any instance could look for it.
     ASSERT_GE (wakeUpsOfThread (CartWorker::threadName), 0) << "the worker's thread is named";
 
     // Past the second in which a prepare counts as audio about to start.

@@ -4,6 +4,7 @@
 // the audio stays finite and every slot ends up playing the kind it selects.
 
 #include "support/EngineDriver.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,7 @@ TEST (Threads, StateChangesWhileAudioRuns)
         // Let the audio thread see each change, the message loop report the latency
         // (bounded, so a stuck thread fails the test).
         const long seen = blocks.load();
-        for (int wait = 0; wait < 2000 && blocks.load() < seen + 2; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return blocks.load() >= seen + 2; })) << "round " << round;
     }
 
     done = true;
@@ -86,7 +86,6 @@ TEST (Threads, StateChangesWhileAudioRuns)
 
     // With audio running again and nothing changing, every slot comes to play its selection.
     Host host (48000.0, 2);
-    const auto start = std::chrono::steady_clock::now();
 
     auto settled = [&processor]
     {
@@ -96,11 +95,9 @@ TEST (Threads, StateChangesWhileAudioRuns)
         return true;
     };
 
-    while (! settled() && std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+    EXPECT_TRUE (WaitFor::sleepingUntil ([&]
     {
         host.run (processor, 128, Signal::loudNoise);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    EXPECT_TRUE (settled());
+        return settled();
+    }));
 }

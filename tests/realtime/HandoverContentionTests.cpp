@@ -12,11 +12,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace EngineDriver;
 

@@ -6,6 +6,7 @@
 #include "engine/MessageThread.h"
 #include "support/EngineDriver.h"
 #include "support/Latch.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,15 @@ TEST (Lifetime, InstancesDestroyedOnHostThreadsWhileTheirReportsArrive)
             }
         });
 
-        std::thread hostThread ([&, wait = micros (rng) * 10]
+        std::thread hostThread ([&, wait = micros (rng) * 10, round]
         {
+            // The first instance lives until a report has arrived, however slowly its
+            // threads run, so that the listener hears one at least.
+            if (round == 0)
+            {
+                EXPECT_TRUE (WaitFor::sleepingUntil ([&] { return reports.load() > 0; }));
+            }
+
             std::this_thread::sleep_for (std::chrono::microseconds (wait));
             stop = true;
             audio.join();

@@ -2,6 +2,7 @@
 // preset is replaced and the report of what failed.
 
 #include "EditorTestSupport.h"
+#include "support/WaitFor.h"
 
 #include "presets/PresetManager.h"
 #include "presets/PresetTestSupport.h"
@@ -157,9 +158,7 @@ TEST_F (PresetDialogs, AFailureReportKeepsItsCaptionOnOneLineAndNoWordAlone)
     }, 0);
 
     panel.reportFailure (title, why);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-
-    ASSERT_TRUE (look.seen);
+    ASSERT_TRUE (WaitFor::dispatchingUntil ([&] { return look.seen; }));
     ASSERT_GE (lines.size(), 4u) << "title, gap, the sentence, the folder";
     EXPECT_EQ (lines[0], title);
     EXPECT_EQ (lines[2], "No file browser could be opened to show");
@@ -341,11 +340,11 @@ TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldIns
 
     WrappedAlertWindow* report = nullptr;
 
-    for (int i = 0; i < 100 && report == nullptr; ++i)
+    WaitFor::dispatchingUntil ([&]
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-    }
+        return report != nullptr;
+    });
 
     ASSERT_NE (report, nullptr) << "nothing was told";
     EXPECT_EQ (report->getName(), "Presets not installed");

@@ -7,6 +7,7 @@
 // an X server of their own; elsewhere they skip.
 
 #include "EditorTestSupport.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,19 @@ namespace PointerTest
 
         void press (unsigned int button = left)   { XTestFakeButtonEvent (display, button, True, CurrentTime);  XFlush (display); }
         void release (unsigned int button = left) { XTestFakeButtonEvent (display, button, False, CurrentTime); XFlush (display); }
+
+        // Whether the X server shows the component's window (mapped, and its parents too).
+        bool shows (juce::Component& component)
+        {
+            auto* peer = component.getPeer();
+
+            if (peer == nullptr)
+                return false;
+
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), &attributes) != 0
+                && attributes.map_state == IsViewable;
+        }
 
     private:
         Display* display;
@@ -219,7 +233,8 @@ namespace PointerTest
             editor->addToDesktop (0);
             editor->setVisible (true);
             editor->toFront (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            ASSERT_TRUE (WaitFor::dispatchingUntil ([this] { return pointer.shows (*editor); })) << "the editor's window never came on screen";
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         }
 
         void TearDown() override
