@@ -146,7 +146,7 @@ TEST (FullDisk, AFolderImportThatFillsTheDiskLeavesNoFolderBehindAndIsToldOnce)
     HomeAt home (disk.folder.folder);
     const auto user = disk.folder / "Documents/Grelkmoor/Wobblecrank/presets/User";
     WobblecrankAudioProcessor processor;
-    EditorWindow editor (processor);
+    EditorWindow editor (processor, false);
     ASSERT_TRUE (editor.panel.failures.empty());
     const auto before = contentsOf (user);
 
