@@ -328,15 +328,15 @@ TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldIns
     ASSERT_TRUE (deepHome.createDirectory().wasOk());
     PresetTestSupport::HomeAt at (deepHome);
 
+    // The presets are installed when the window first opens.
+    openEditor();
+    editor->setTopLeftPosition (40, 40);
+
     {
         PresetTestSupport::FileSizeLimit full (0);
-        openEditor();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
     }
-
-    // The report waits for the editor to be on screen.
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
 
     WrappedAlertWindow* report = nullptr;
 

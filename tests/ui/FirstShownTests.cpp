@@ -1,0 +1,145 @@
+// When the editor touches the Documents folder: only once its window is first on screen.
+// A host may make an editor that it never shows (JUCE's LV2 helper does, while the plug-in
+// is built), and that must leave the home folder of whoever builds or scans alone.
+
+#include "EditorTestSupport.h"
+
+#include "presets/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // Everything under the folder, hidden files included, as paths relative to it.
+    std::vector<std::string> everythingIn (const juce::File& folder)
+    {
+        std::vector<std::string> found;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            found.push_back (file.getRelativePathFrom (folder).toStdString());
+
+        return found;
+    }
+
+    int presetFilesIn (const juce::File& folder)
+    {
+        return folder.getNumberOfChildFiles (juce::File::findFiles, "*.gmipreset");
+    }
+
+    // JUCE makes its desktop at the first component made visible, and on an X server that
+    // publishes no theme it asks `gsettings`, whose settings cache may land under HOME.
+    // That is the library's, made once per process, before any home of a test here.
+    void makeTheLibrarysDesktop()
+    {
+        juce::Desktop::getInstance();
+    }
+
+    // The first tick mirrors the slots: slot I never holds the empty cart.
+    bool tickedOnce (const WobblecrankAudioProcessorEditor& editor)
+    {
+        return editor.slotCartTypeIds[0] != 0;
+    }
+
+    bool waitFor (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+}
+
+TEST (EditorFirstShown, AnEditorThatIsNeverShownLeavesAnEmptyHomeEmpty)
+{
+    makeTheLibrarysDesktop();
+    PresetTestSupport::TemporaryHome home;
+    WobblecrankAudioProcessor processor;
+
+    {
+        // As a host makes it, and running: its timers tick, its panels are built.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto* ours = dynamic_cast<WobblecrankAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (ours, nullptr);
+        ASSERT_TRUE (waitFor ([ours] { return tickedOnce (*ours); })) << "the editor's timer never ran";
+        EXPECT_TRUE (ours->presetManager->getPresetCache().empty());
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    {
+        // As JUCE's LV2 helper does: made and dropped at once, not even handed back.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+    }
+
+    EXPECT_EQ (everythingIn (home.home.folder), std::vector<std::string> {});
+}
+
+TEST (EditorFirstShown, TheFirstShownWindowInstallsAndListsThePresets)
+{
+    makeTheLibrarysDesktop();
+
+    // The ways a host puts the editor on screen: the window that takes it in may be on the
+    // desktop before or after it is visible, and the editor itself may come in hidden.
+    struct Case
+    {
+        const char* how;
+        std::function<void (juce::Component& window, juce::Component& editor)> takeIn, show;
+    };
+
+    const Case cases[] {
+        { "window on the desktop, then shown",
+          [] (auto& window, auto& editor) { window.addAndMakeVisible (editor); window.addToDesktop (0); },
+          [] (auto& window, auto&) { window.setVisible (true); } },
+        { "window shown, then on the desktop",
+          [] (auto& window, auto& editor) { window.addAndMakeVisible (editor); window.setVisible (true); },
+          [] (auto& window, auto&) { window.addToDesktop (0); } },
+        { "editor taken in hidden, then made visible",
+          [] (auto& window, auto& editor)
+          {
+              window.addChildComponent (editor);
+              window.addToDesktop (0);
+              window.setVisible (true);
+          },
+          [] (auto&, auto& editor) { editor.setVisible (true); } },
+        { "editor on the desktop itself",
+          [] (auto&, auto& editor) { editor.setVisible (true); },
+          [] (auto&, auto& editor) { editor.addToDesktop (0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        PresetTestSupport::TemporaryHome home;
+        WobblecrankAudioProcessor processor;
+        juce::Component window;
+        window.setBounds (40, 40, 730, 757);
+        auto editor = std::make_unique<WobblecrankAudioProcessorEditor> (processor);
+
+        c.takeIn (window, *editor);
+        ASSERT_FALSE (editor->isShowing());
+        EXPECT_EQ (everythingIn (home.home.folder), std::vector<std::string> {}) << "before the window is on screen";
+
+        c.show (window, *editor);
+        ASSERT_TRUE (editor->isShowing());
+
+        EXPECT_EQ (presetFilesIn (home.factory()), 41);
+        EXPECT_EQ (everythingIn (home.user()), std::vector<std::string> { "$$-default-$$.gmipreset" });
+
+        // Listed, though the preset list itself is not open yet.
+        const auto& panel = *editor->presetManager;
+        EXPECT_EQ (panel.getPresetCache().size(), 42u);
+        auto& list = editor->presetManager->getList();
+        ASSERT_NE (list.userTree.getTree().getRootItem(), nullptr);
+        ASSERT_NE (list.factoryTree.getTree().getRootItem(), nullptr);
+        EXPECT_EQ (list.userTree.getTree().getRootItem()->getNumSubItems(), 1);
+        EXPECT_EQ (list.factoryTree.getTree().getRootItem()->getNumSubItems(), 41);
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+    }
+}
