@@ -126,11 +126,14 @@ TEST (EditorFirstShown, TheFirstShownWindowInstallsAndListsThePresets)
         c.show (window, *editor);
         ASSERT_TRUE (editor->isShowing());
 
+        // From the message loop, once the host's call that showed the window has returned.
+        const auto& panel = *editor->presetManager;
+        ASSERT_TRUE (waitFor ([&panel] { return ! panel.getPresetCache().empty(); })) << "nothing was listed";
+
         EXPECT_EQ (presetFilesIn (home.factory()), 41);
         EXPECT_EQ (everythingIn (home.user()), std::vector<std::string> { "$$-default-$$.gmipreset" });
 
         // Listed, though the preset list itself is not open yet.
-        const auto& panel = *editor->presetManager;
         EXPECT_EQ (panel.getPresetCache().size(), 42u);
         auto& list = editor->presetManager->getList();
         ASSERT_NE (list.userTree.getTree().getRootItem(), nullptr);

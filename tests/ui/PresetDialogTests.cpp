@@ -331,20 +331,19 @@ TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldIns
     // The presets are installed when the window first opens.
     openEditor();
     editor->setTopLeftPosition (40, 40);
+    WrappedAlertWindow* report = nullptr;
 
     {
         PresetTestSupport::FileSizeLimit full (0);
         editor->addToDesktop (0);
         editor->setVisible (true);
+
+        WaitFor::dispatchingUntil ([&]
+        {
+            report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            return report != nullptr;
+        });
     }
-
-    WrappedAlertWindow* report = nullptr;
-
-    WaitFor::dispatchingUntil ([&]
-    {
-        report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-        return report != nullptr;
-    });
 
     ASSERT_NE (report, nullptr) << "nothing was told";
     EXPECT_EQ (report->getName(), "Presets not installed");
