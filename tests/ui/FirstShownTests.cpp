@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ namespace
 
         return condition();
     }
+
+    // Every message posted before this call has been delivered: the editor would have
+    // scanned by now had anything asked it to.
+    bool deliverPendingMessages()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        return waitFor ([delivered] { return *delivered; });
+    }
 }
 
 TEST (EditorFirstShown, AnEditorThatIsNeverShownLeavesAnEmptyHomeEmpty)
@@ -83,31 +93,41 @@ TEST (EditorFirstShown, TheFirstShownWindowInstallsAndListsThePresets)
     makeTheLibrarysDesktop();
 
     // The ways a host puts the editor on screen: the window that takes it in may be on the
-    // desktop before or after it is visible, and the editor itself may come in hidden.
+    // desktop before or after it is visible, and the editor itself, or a wrapper of the
+    // host's around it, may come in hidden.
     struct Case
     {
         const char* how;
-        std::function<void (juce::Component& window, juce::Component& editor)> takeIn, show;
+        std::function<void (juce::Component& window, juce::Component& wrapper, juce::Component& editor)> takeIn, show;
     };
 
     const Case cases[] {
         { "window on the desktop, then shown",
-          [] (auto& window, auto& editor) { window.addAndMakeVisible (editor); window.addToDesktop (0); },
-          [] (auto& window, auto&) { window.setVisible (true); } },
+          [] (auto& window, auto&, auto& editor) { window.addAndMakeVisible (editor); window.addToDesktop (0); },
+          [] (auto& window, auto&, auto&) { window.setVisible (true); } },
         { "window shown, then on the desktop",
-          [] (auto& window, auto& editor) { window.addAndMakeVisible (editor); window.setVisible (true); },
-          [] (auto& window, auto&) { window.addToDesktop (0); } },
+          [] (auto& window, auto&, auto& editor) { window.addAndMakeVisible (editor); window.setVisible (true); },
+          [] (auto& window, auto&, auto&) { window.addToDesktop (0); } },
         { "editor taken in hidden, then made visible",
-          [] (auto& window, auto& editor)
+          [] (auto& window, auto&, auto& editor)
           {
               window.addChildComponent (editor);
               window.addToDesktop (0);
               window.setVisible (true);
           },
-          [] (auto&, auto& editor) { editor.setVisible (true); } },
+          [] (auto&, auto&, auto& editor) { editor.setVisible (true); } },
+        { "wrapper taken in hidden, then made visible",
+          [] (auto& window, auto& wrapper, auto& editor)
+          {
+              wrapper.addAndMakeVisible (editor);
+              window.addChildComponent (wrapper);
+              window.addToDesktop (0);
+              window.setVisible (true);
+          },
+          [] (auto&, auto& wrapper, auto&) { wrapper.setVisible (true); } },
         { "editor on the desktop itself",
-          [] (auto&, auto& editor) { editor.setVisible (true); },
-          [] (auto&, auto& editor) { editor.addToDesktop (0); } },
+          [] (auto&, auto&, auto& editor) { editor.setVisible (true); },
+          [] (auto&, auto&, auto& editor) { editor.addToDesktop (0); } },
     };
 
     for (const auto& c : cases)
@@ -115,15 +135,17 @@ TEST (EditorFirstShown, TheFirstShownWindowInstallsAndListsThePresets)
         SCOPED_TRACE (c.how);
         PresetTestSupport::TemporaryHome home;
         WobblecrankAudioProcessor processor;
-        juce::Component window;
+        juce::Component window, wrapper;
         window.setBounds (40, 40, 730, 757);
+        wrapper.setBounds (0, 0, 730, 757);
         auto editor = std::make_unique<WobblecrankAudioProcessorEditor> (processor);
 
-        c.takeIn (window, *editor);
+        c.takeIn (window, wrapper, *editor);
         ASSERT_FALSE (editor->isShowing());
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_EQ (everythingIn (home.home.folder), std::vector<std::string> {}) << "before the window is on screen";
 
-        c.show (window, *editor);
+        c.show (window, wrapper, *editor);
         ASSERT_TRUE (editor->isShowing());
 
         // From the message loop, once the host's call that showed the window has returned.
