@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/PresetTestSupport.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,13 @@ namespace
         return editor.slotCartTypeIds[0] != 0;
     }
 
-    bool waitFor (const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 2000 && ! condition(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
-
     // Every message posted before this call has been delivered: the editor would have
     // scanned by now had anything asked it to.
     bool deliverPendingMessages()
     {
         auto delivered = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-        return waitFor ([delivered] { return *delivered; });
+        return WaitFor::dispatchingUntil ([delivered] { return *delivered; });
     }
 }
 
@@ -74,7 +67,7 @@ TEST (EditorFirstShown, AnEditorThatIsNeverShownLeavesAnEmptyHomeEmpty)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         auto* ours = dynamic_cast<WobblecrankAudioProcessorEditor*> (editor.get());
         ASSERT_NE (ours, nullptr);
-        ASSERT_TRUE (waitFor ([ours] { return tickedOnce (*ours); })) << "the editor's timer never ran";
+        ASSERT_TRUE (WaitFor::dispatchingUntil ([ours] { return tickedOnce (*ours); })) << "the editor's timer never ran";
         EXPECT_TRUE (ours->presetManager->getPresetCache().empty());
         processor.editorBeingDeleted (editor.get());
     }
@@ -150,7 +143,7 @@ TEST (EditorFirstShown, TheFirstShownWindowInstallsAndListsThePresets)
 
         // From the message loop, once the host's call that showed the window has returned.
         const auto& panel = *editor->presetManager;
-        ASSERT_TRUE (waitFor ([&panel] { return ! panel.getPresetCache().empty(); })) << "nothing was listed";
+        ASSERT_TRUE (WaitFor::dispatchingUntil ([&panel] { return ! panel.getPresetCache().empty(); })) << "nothing was listed";
 
         EXPECT_EQ (presetFilesIn (home.factory()), 41);
         EXPECT_EQ (everythingIn (home.user()), std::vector<std::string> { "$$-default-$$.gmipreset" });
