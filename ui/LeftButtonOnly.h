@@ -2,43 +2,27 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <utility>
-
 // A button that only the left mouse button presses. The right button (or a control-click
 // on a Mac) asks for the window's menu; the library's buttons react to any button, so a
 // right-click would also switch what the button controls.
+//
+// The library puts a button down wherever it asks whether a mouse button is held over it:
+// on the press and on every drag, and when the button takes the keyboard focus (which a
+// press of any mouse button gives it), is shown or enabled. Any of these during a press of
+// another button would draw it pressed and make the release a click. So the button never
+// goes down while another button's press holds it: it stays up, and nothing is clicked.
 template <typename ButtonType>
 class LeftButtonOnly : public ButtonType
 {
 public:
     using ButtonType::ButtonType;
 
-    void mouseDown (const juce::MouseEvent& event) override
+protected:
+    void buttonStateChanged() override
     {
-        leftPress = isLeftPress (event.mods);
+        ButtonType::buttonStateChanged();
 
-        if (leftPress)
-            ButtonType::mouseDown (event);
-    }
-
-    // The library's drag handling alone would put the button down, and the release then click it.
-    void mouseDrag (const juce::MouseEvent& event) override
-    {
-        if (leftPress)
-            ButtonType::mouseDrag (event);
-    }
-
-    void mouseUp (const juce::MouseEvent& event) override
-    {
-        if (std::exchange (leftPress, false))
-        {
-            ButtonType::mouseUp (event);
-            return;
-        }
-
-        // A repaint during the other press may have shown the button down (the library asks
-        // whether any mouse button is held): it comes back up without a click.
-        if (this->isDown())
+        if (this->isDown() && heldByAnotherButton())
             this->setState (this->isMouseOver() ? juce::Button::buttonOver : juce::Button::buttonNormal);
     }
 
@@ -48,5 +32,12 @@ private:
         return mods.isLeftButtonDown() && ! mods.isRightButtonDown() && ! mods.isMiddleButtonDown() && ! mods.isPopupMenu();
     }
 
-    bool leftPress = false;
+    bool heldByAnotherButton() const
+    {
+        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (source.isDragging() && source.getComponentUnderMouse() == this && ! isLeftPress (source.getCurrentModifiers()))
+                return true;
+
+        return false;
+    }
 };

@@ -100,7 +100,6 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
 
     presetManager = std::make_unique<PresetManager> (&processor, layout.getConstant ("PRESET WIN MIN WIDTH"),
                                                      layout.getConstant ("PRESET WIN MIN HEIGHT"));
-    presetManager->refresh();
 
     mixKnob = makeKnob (processor.mixParam, 100.0f, "sliderMix", lookAndFeel);
     outputGainKnob = makeKnob (processor.outputGainParam, 0.0f, "sliderOutGain", lookAndFeel);
@@ -261,9 +260,9 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
     cartSelectViewport->setComponentID ("Cart Select Viewport");
     addAndMakeVisible (*cartSelectViewport);
 
+    // Hidden from the start: the panel scans the Documents folder whenever it becomes visible.
     presetManager->setComponentID ("Preset Manager");
-    addAndMakeVisible (*presetManager);
-    presetManager->setVisible (false);
+    addChildComponent (*presetManager);
 
     addAndMakeVisible (*presetButton);
 
@@ -291,6 +290,8 @@ WobblecrankAudioProcessorEditor::WobblecrankAudioProcessorEditor (WobblecrankAud
 
     startTimer (62);
     setWantsKeyboardFocus (true);
+
+    firstShown = std::make_unique<WhenFirstShown> (*this, [this] { presetManager->refresh(); });
 }
 
 WobblecrankAudioProcessorEditor::~WobblecrankAudioProcessorEditor() = default;

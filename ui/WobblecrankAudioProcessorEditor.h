@@ -11,6 +11,7 @@
 #include "ui/LookAndFeel_Grelkmoor.h"
 #include "util/Signals.h"
 #include "ui/TextureKnob.h"
+#include "ui/WhenFirstShown.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -109,6 +110,10 @@ private:
 
     // A right click on the editor itself arrives twice (directly and as its own listener).
     juce::Time lastContextMenuEventTime;
+
+    // The presets are installed and listed when the window first opens: a host may make
+    // an editor without ever showing it.
+    std::unique_ptr<WhenFirstShown> firstShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WobblecrankAudioProcessorEditor)
 };

@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -103,6 +108,57 @@ namespace
 
         return screen;
     }
+
+    // HOME, and the runtime folder of a login session, at empty folders of their own while
+    // it lives. The plug-in's JUCE asks gsettings for the desktop's theme when it first
+    // shows a component, and gsettings keeps its cache in the runtime folder (under HOME
+    // without one): that is the library's, not what is looked at here.
+    class EmptyHome
+    {
+    public:
+        EmptyHome() : root (juce::File::createTempFile ("wobblecrank-home"))
+        {
+            root.getChildFile ("home").createDirectory();
+            root.getChildFile ("runtime").createDirectory();
+            set ("HOME", root.getChildFile ("home"));
+            set ("XDG_RUNTIME_DIR", root.getChildFile ("runtime"));
+        }
+
+        ~EmptyHome()
+        {
+            for (const auto& [name, value] : previous)
+                if (value.has_value())
+                    setenv (name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv (name.c_str());
+
+            root.deleteRecursively();
+        }
+
+        juce::File home() const { return root.getChildFile ("home"); }
+
+        juce::StringArray contents() const
+        {
+            juce::StringArray found;
+
+            for (const auto& file : home().findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                           juce::File::FollowSymlinks::no))
+                found.add (file.getRelativePathFrom (home()));
+
+            return found;
+        }
+
+    private:
+        void set (const std::string& name, const juce::File& folder)
+        {
+            const char* value = std::getenv (name.c_str());
+            previous.emplace_back (name, value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+            setenv (name.c_str(), folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        juce::File root;
+        std::vector<std::pair<std::string, std::optional<std::string>>> previous;
+    };
 }
 
 TEST (HostEditor, OpensAtItsFixedSizeInAWindowAndFollowsTheHost)
@@ -158,6 +214,50 @@ TEST (HostEditor, OpensAtItsFixedSizeInAWindowAndFollowsTheHost)
                                            [&] (const juce::Image& screen) { return changedInSlotThree (fresh, screen) > 1000; });
     ASSERT_TRUE (loaded.isValid());
     EXPECT_GT (changedInSlotThree (fresh, loaded), 1000);
+
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    plugin->releaseResources();
+}
+
+// Through each format's wrapper, as a host opens the window: an editor that the host makes
+// but never shows leaves the Documents folder alone; the first window on screen installs
+// the presets.
+TEST (HostEditor, ThePresetsComeWithTheFirstWindowOnScreen)
+{
+    auto plugin = host::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    EmptyHome empty;
+
+    // An LV2 host makes the plug-in's UI only to show it: the wrapper puts the editor into
+    // the host's window as it makes it. The others make it before their window opens.
+    if (host::currentFormat() != "LV2")
+    {
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            host::runBlocks (*plugin, 4);
+            plugin->editorBeingDeleted (editor.get());
+        }
+
+        EXPECT_EQ (empty.contents().joinIntoString (", "), "") << "an editor that was never shown";
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    const auto presets = empty.home().getChildFile ("Documents/Grelkmoor/Wobblecrank/presets");
+    const auto count = [&presets] (const char* tree)
+    {
+        return presets.getChildFile (tree).getNumberOfChildFiles (juce::File::findFiles, "*.gmipreset");
+    };
+
+    EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return count ("Factory") == 41 && count ("User") == 1; }))
+        << count ("Factory") << " factory presets, " << count ("User") << " in User";
 
     plugin->editorBeingDeleted (editor.get());
     editor.reset();

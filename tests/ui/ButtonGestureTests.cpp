@@ -1,10 +1,12 @@
 // Right-clicks on the editor's buttons under a real mouse (RealPointer.h): the right
-// button asks for the window's menu and leaves every button as it was; only the left
-// button presses one.
+// button asks for the window's menu and leaves every button as it was, never drawn
+// pressed; only the left button, alone, presses one.
 
 #include "RealPointer.h"
 
 #include "ui/BoringArea.h"
+
+#include <map>
 
 using PointerTest::openMenuWindow;
 using PointerTest::RealPointer;
@@ -13,6 +15,24 @@ using PointerTest::stateOf;
 
 namespace
 {
+    // Counts the clicks of the buttons it listens to.
+    struct ClickCounter : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* button) override { ++clicks[button]; }
+        std::map<juce::Button*, int> clicks;
+    };
+
+    // The library has seen the pointer where it was moved (the move's event was handled).
+    bool pointerSeenAt (juce::Point<int> screen)
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
+    }
+
+    bool buttonSeenDown (juce::ModifierKeys::Flags which)
+    {
+        return (juce::ModifierKeys::currentModifiers.getRawFlags() & which) != 0;
+    }
+
     class ButtonMenuGesture : public PointerTest::PointerFixture
     {
     protected:
@@ -25,13 +45,43 @@ namespace
 
             editor->timerCallback();
             showEditor();
+
+            // The preset panel's buttons tell the counter only: a click on them would open a
+            // save dialog or a file browser, which would wait for a user.
+            for (auto* button : { &editor->presetManager->getPresetAddButton(), &editor->presetManager->getFolderAddButton() })
+                button->removeListener (editor->presetManager.get());
+        }
+
+        void TearDown() override
+        {
+            for (auto* button : { &editor->presetManager->getPresetAddButton(), &editor->presetManager->getFolderAddButton() })
+                button->addListener (editor->presetManager.get());
+
+            for (auto* button : counted)
+                button->removeListener (&counter);
+
+            PointerFixture::TearDown();
+        }
+
+        juce::Button& buttonAt (const char* path)
+        {
+            auto* button = dynamic_cast<juce::Button*> (EditorTest::find (*editor, path));
+
+            if (button == nullptr)
+                throw std::runtime_error (std::string ("no button ") + path);
+
+            if (counted.addIfNotAlreadyThere (button))
+                button->addListener (&counter);
+
+            return *button;
         }
 
         // A click of the real pointer that waits, step by step, until the library has seen
         // it: on a loaded machine its events may come seconds late, and a release sent before
-        // the press was seen would make a different gesture.
+        // the press was seen would make a different gesture. whileHeld runs at the end of
+        // the hold, once the library has seen the press and any move.
         static void click (Script& script, RealPointer& pointer, unsigned int button, int holdMilliseconds,
-                           juce::Point<int> moveWhileHeld = {})
+                           juce::Point<int> moveWhileHeld = {}, std::function<void()> whileHeld = [] {})
         {
             script.then (0, [&pointer, button] { pointer.press (button); })
                   .when (PointerTest::buttonSeenDown, [] {}, patience)
@@ -40,33 +90,41 @@ namespace
                       if (! moveWhileHeld.isOrigin())
                           pointer.moveTo (moveWhileHeld);
                   })
-                  .then (moveWhileHeld.isOrigin() ? 0 : 60, [&pointer, button] { pointer.release (button); })
+                  .when ([moveWhileHeld] { return moveWhileHeld.isOrigin() || pointerSeenAt (moveWhileHeld); },
+                         std::move (whileHeld), patience)
+                  .then (0, [&pointer, button] { pointer.release (button); })
                   .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {}, patience);
         }
 
         static constexpr int patience = 10000;
 
-        // What a press of the button would change: its own state, the plug-in's, the help panel.
+        // What a press of the button would change: its own state and clicks, the plug-in's,
+        // the help panel.
         std::string looks (juce::Button& button)
         {
-            return std::string (button.getToggleState() ? "on " : "off ") + (editor->boringArea->isHelpShown() ? "help " : "")
-                 + stateOf (processor);
+            return std::string (button.getToggleState() ? "on " : "off ") + std::to_string (counter.clicks[&button]) + " clicks "
+                 + (editor->boringArea->isHelpShown() ? "help " : "") + stateOf (processor);
         }
+
+        ClickCounter counter;
+        juce::Array<juce::Button*> counted;
     };
 }
 
 TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
 {
     // Skinned toggles, a routing button, a slot's band button, the bottom strip's help
-    // button; the preset and help buttons last, as the panels they show cover others.
+    // button; the preset and help buttons last, as the panels they show cover others. The
+    // left click on the preset button shows the preset panel, with its add-preset and
+    // add-folder buttons.
     const char* const buttons[] { "PreFilter Button", "HPF Button", "Signal Flow Invert", "Signal Flow MidSide",
-                                  "Cart1/xo_cart_mute_b1", "Preset Button", "Boring Area/Help Button" };
+                                  "Cart1/xo_cart_mute_b1", "Preset Button", "Preset Manager/Preset Add",
+                                  "Preset Manager/Folder Add", "Boring Area/Help Button" };
 
     for (const auto* path : buttons)
     {
         SCOPED_TRACE (path);
-        auto* button = dynamic_cast<juce::Button*> (EditorTest::find (*editor, path));
-        ASSERT_NE (button, nullptr);
+        auto* button = &buttonAt (path);
         ASSERT_TRUE (button->isShowing());
         const auto spot = editor->localPointToGlobal (EditorTest::clickPoint (*editor, *button).roundToInt());
         const auto before = looks (*button);
@@ -75,6 +133,7 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
         {
             bool menuOpen = false;
             std::string after;
+            bool shownDownWhileHeld = true;
             bool shownDown = true;
         } slow, quick, moved;
 
@@ -86,7 +145,8 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
         // pointer moves a little while the button is held.
         for (auto [seen, hold] : { std::pair { &slow, 400 }, std::pair { &quick, 60 }, std::pair { &moved, 60 } })
         {
-            click (script, pointer, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>());
+            click (script, pointer, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>(),
+                   [button, seen = seen] { seen->shownDownWhileHeld = button->isDown(); });
 
             script.when ([] { return openMenuWindow() != nullptr; }, [] {}, patience)
                   .then (200, [&, seen = seen]
@@ -112,7 +172,8 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
             SCOPED_TRACE (gesture);
             EXPECT_TRUE (seen->menuOpen) << "the right button opens the window's menu";
             EXPECT_EQ (seen->after, before) << "the right button pressed the button";
-            EXPECT_FALSE (seen->shownDown) << "the button is drawn pressed";
+            EXPECT_FALSE (seen->shownDownWhileHeld) << "the button is drawn pressed while the right button holds it";
+            EXPECT_FALSE (seen->shownDown) << "the button is drawn pressed after the right button let it go";
         }
 
         EXPECT_NE (afterLeftClick, before) << "the left button did not press it: the spot misses the button";

@@ -2,6 +2,7 @@
 
 #include "ui/BoringArea.h"
 #include "ui/GrelkImageButton.h"
+#include "ui/LeftButtonOnly.h"
 #include "ui/ResourceRegistry.h"
 #include "UiTestHelpers.h"
 
@@ -101,6 +102,35 @@ namespace
         area.findChildWithID ("Build String")->setBounds (385, 13, 200, 12);
         area.findChildWithID ("Help Button")->setBounds (676, 8, 48, 48);
     }
+}
+
+// Only another mouse button's press keeps a left-only button up: under a resting pointer
+// the library's other ways of showing it down (a command's flash, its key) still show.
+TEST (LeftButtonOnly, StillShowsDownWhatNoMouseButtonHolds)
+{
+    LeftButtonOnly<juce::TextButton> button ("Left Only");
+    button.setSize (100, 30);
+    UiTest::MouseWindow window (button);
+    window.move ({ 50.0f, 15.0f });
+    ASSERT_TRUE (button.isOver());
+
+    // A command invoked from elsewhere flashes the button that triggers it.
+    struct Target : public juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& commands) override { commands.add (1); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override { info.setInfo ("Flash", {}, {}, 0); }
+        bool perform (const InvocationInfo&) override { return true; }
+    } target;
+
+    juce::ApplicationCommandManager commands;
+    commands.registerAllCommandsForTarget (&target);
+    commands.setFirstCommandTarget (&target);
+    button.setCommandToTrigger (&commands, 1, false);
+
+    ASSERT_TRUE (commands.invokeDirectly (1, false));
+    EXPECT_TRUE (button.isDown());
+    button.setCommandToTrigger (nullptr, 0, false);
 }
 
 TEST (BoringArea, BuildStringNamesTheHostFormat)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 using EditorTest::EditorFixture;
 
@@ -318,6 +320,73 @@ TEST_F (EditorFixture, EveryReportAndQuestionFitsTheEditorWithNoEmptyBand)
     editor->removeFromDesktop();
 }
 
+namespace
+{
+    // The buttons in the order given, on one row, the library's gap between them, and as
+    // far from the window's left edge as from its right.
+    void expectButtonsCentredAcross (WrappedAlertWindow& window, const juce::StringArray& texts, const char* when)
+    {
+        SCOPED_TRACE (when);
+        std::vector<juce::Component*> buttons;
+
+        for (const auto& text : texts)
+            for (auto* child : window.getChildren())
+                if (dynamic_cast<juce::Button*> (child) != nullptr && child->getName() == text)
+                    buttons.push_back (child);
+
+        ASSERT_EQ (buttons.size(), (size_t) texts.size());
+
+        for (size_t i = 1; i < buttons.size(); ++i)
+        {
+            EXPECT_EQ (buttons[i]->getY(), buttons[0]->getY()) << texts[(int) i];
+            EXPECT_EQ (buttons[i]->getX(), buttons[i - 1]->getRight() + 16) << texts[(int) i];
+        }
+
+        const auto left = buttons.front()->getX();
+        const auto right = window.getWidth() - buttons.back()->getRight();
+        EXPECT_LE (std::abs (left - right), 1) << left << " pixels to the left, " << right << " to the right of "
+                                               << window.getWidth();
+    }
+}
+
+TEST_F (EditorFixture, AlertButtonsSitCentredAcrossTheirWindow)
+{
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    const auto deep = "/home/alexandra-maria/" + deepFolders.replaceCharacter (' ', '-') + "/Documents/Grelkmoor/Wobblecrank/presets";
+
+    // Narrow and wide windows, with one button and with two; in the editor and on their own.
+    const struct { const char* title; juce::String why; juce::StringArray buttons; bool inTheEditor; } cases[] {
+        { "Preset not saved", "The preset has no name: type one before \".gmipreset\".", { "OK" }, true },
+        { "Folder not shown", "No file browser could be opened to show \"" + deep + "/User\".", { "OK" }, true },
+        { "Save Preset", "\"Sound.gmipreset\" already exists. Do you want to replace it?", { "Replace", "Cancel" }, true },
+        { "Save Preset", "\"" + deepFolders + ".gmipreset\" already exists. Do you want to replace it?", { "Replace", "Cancel" }, true },
+        { "Presets not installed", "None of the 41 factory presets could be unpacked into \"" + deep + "/Factory\".", { "OK" }, false },
+        { "Save Preset", "\"Sound.gmipreset\" already exists. Do you want to replace it?", { "Replace", "Cancel" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title + juce::String (c.inTheEditor ? " in the editor" : " on its own"));
+        WrappedAlertWindow alert (c.title, c.why, juce::MessageBoxIconType::WarningIcon, c.inTheEditor ? editor.get() : nullptr,
+                                  c.buttons);
+        expectButtonsCentredAcross (alert, c.buttons, "as made");
+
+        alert.enterModalState (false);
+
+        for (int i = 0; i < 1000 && ! alert.isShowing(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        ASSERT_TRUE (alert.isShowing());
+        expectButtonsCentredAcross (alert, c.buttons, "on screen");
+        alert.exitModalState (0);
+    }
+
+    editor->removeFromDesktop();
+}
+
 TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldInsideTheEditor)
 {
     closeEditor();
@@ -328,23 +397,22 @@ TEST_F (EditorFixture, AFirstStartThatCannotInstallPresetsInADeepFolderIsToldIns
     ASSERT_TRUE (deepHome.createDirectory().wasOk());
     PresetTestSupport::HomeAt at (deepHome);
 
-    {
-        PresetTestSupport::FileSizeLimit full (0);
-        openEditor();
-    }
-
-    // The report waits for the editor to be on screen.
+    // The presets are installed when the window first opens.
+    openEditor();
     editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
     WrappedAlertWindow* report = nullptr;
 
-    WaitFor::dispatchingUntil ([&]
     {
-        report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-        return report != nullptr;
-    });
+        PresetTestSupport::FileSizeLimit full (0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        WaitFor::dispatchingUntil ([&]
+        {
+            report = dynamic_cast<WrappedAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            return report != nullptr;
+        });
+    }
 
     ASSERT_NE (report, nullptr) << "nothing was told";
     EXPECT_EQ (report->getName(), "Presets not installed");

@@ -234,6 +234,11 @@ namespace PointerTest
             editor->setVisible (true);
             editor->toFront (true);
             ASSERT_TRUE (WaitFor::dispatchingUntil ([this] { return pointer.shows (*editor); })) << "the editor's window never came on screen";
+
+            // The first show installs and lists the presets, from the message loop: done
+            // before any gesture, so that it holds up none of their events.
+            ASSERT_TRUE (WaitFor::dispatchingUntil ([this] { return ! editor->presetManager->getPresetCache().empty(); }))
+                << "the first show listed no presets";
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         }
 
