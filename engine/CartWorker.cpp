@@ -79,6 +79,7 @@ void CartWorker::run()
         }
 
         const bool busy = std::chrono::steady_clock::now() - lastAudio < idleAfter;
+        (busy ? waitsBusy : waitsIdle).fetch_add (1, std::memory_order_release);
         wakeUp.wait_for (hold, busy ? busyPeriod : idlePeriod);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -45,6 +47,11 @@ public:
     // Audio is about to start: look often from now on.
     void wake();
 
+    // How many times the worker has waited the busy and the idle period so far: what it
+    // decided, whatever the scheduler made of it.
+    std::uint64_t busyWaits() const noexcept { return waitsBusy.load (std::memory_order_acquire); }
+    std::uint64_t idleWaits() const noexcept { return waitsIdle.load (std::memory_order_acquire); }
+
 private:
     void run();
 
@@ -54,5 +61,6 @@ private:
     Client* inTurn = nullptr;
     std::chrono::steady_clock::time_point lastAudio;
     bool stopping = false;
+    std::atomic<std::uint64_t> waitsBusy { 0 }, waitsIdle { 0 };
     std::thread thread;
 };

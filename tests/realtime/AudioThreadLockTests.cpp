@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -114,7 +115,8 @@ namespace
 }
 
 // Sixteen instances, loaded and prepared, with no audio: once they have been quiet a
-// while, the shared worker looks a few times a second at most.
+// while, the shared worker waits its long period each time, and wakes for nothing else.
+// What it decides is counted, so that a busy machine only makes it come later.
 TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
 {
     std::vector<std::unique_ptr<WobblecrankAudioProcessor>> instances;
@@ -128,28 +130,44 @@ TEST (RealTime, LoadedInstancesWithoutAudioLeaveTheWorkerAsleep)
     // Named as it is made, before any instance could look for it.
     ASSERT_GE (wakeUpsOfThread (CartWorker::threadName), 0) << "the worker's thread is named";
 
+    const juce::SharedResourcePointer<CartWorker> worker;
+    const auto idleAtStart = worker->idleWaits();
+
     // Past the second in which a prepare counts as audio about to start.
-    std::this_thread::sleep_for (CartWorker::idleAfter + std::chrono::milliseconds (500));
+    ASSERT_TRUE (WaitFor::sleepingUntil ([&] { return worker->idleWaits() >= idleAtStart + 2; }))
+        << "the worker never went idle";
 
-    const auto period = std::chrono::seconds (2);
-    const long before = wakeUpsOfThread (CartWorker::threadName);
-    std::this_thread::sleep_for (period);
-    const long wakeUps = wakeUpsOfThread (CartWorker::threadName) - before;
+    const auto busyBefore = worker->busyWaits();
+    const auto idleBefore = worker->idleWaits();
+    const long wakeUpsBefore = wakeUpsOfThread (CartWorker::threadName);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (WaitFor::sleepingUntil ([&] { return worker->idleWaits() >= idleBefore + 4; }));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const long wakeUps = wakeUpsOfThread (CartWorker::threadName) - wakeUpsBefore;
 
-    // One look per idle period, and a little room for the scheduler.
-    const long looks = (long) (std::chrono::milliseconds (period) / CartWorker::idlePeriod);
-    EXPECT_LE (wakeUps, looks + 2);
-    EXPECT_LE (looks, 10) << "more than five looks a second while idle";
+    // Three whole waits at least lie between the first look counted and the fourth; a
+    // busy machine can only make them longer.
+    EXPECT_GE (elapsed, 3 * CartWorker::idlePeriod) << "the worker did not wait its long period";
+
+    EXPECT_EQ (worker->busyWaits(), busyBefore) << "the worker looked often with no audio";
+    // One wake-up per wait, and a little room for the scheduler.
+    EXPECT_LE (wakeUps, 4 + 2);
 }
 
-// While audio runs the worker looks often: an automated cart change waits for its next
-// look. Every couple of milliseconds is the aim; at least a hundred looks a second
-// leaves room for a loaded machine and still fails a period of tens of milliseconds.
+// While audio runs the worker waits only its short period: an automated cart change
+// waits for its next look.
 TEST (RealTime, WhileAudioRunsTheWorkerLooksOften)
 {
     WobblecrankAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
+    const juce::SharedResourcePointer<CartWorker> worker;
     std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    // Quiet first, so that the worker has gone idle before the audio starts.
+    const auto idleAtStart = worker->idleWaits();
+    ASSERT_TRUE (WaitFor::sleepingUntil ([&] { return worker->idleWaits() >= idleAtStart + 2; }));
+
+    processor.prepareToPlay (48000.0, 512);
 
     std::thread audio ([&]
     {
@@ -159,18 +177,24 @@ TEST (RealTime, WhileAudioRunsTheWorkerLooksOften)
         while (! stop.load())
         {
             host.run (processor, 512, Signal::loudNoise);
+            ++blocks;
             next += std::chrono::microseconds (10667);
             std::this_thread::sleep_until (next);
         }
     });
 
-    // Past the start, then a second of audio.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-    const long before = wakeUpsOfThread (CartWorker::threadName);
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    const long looks = wakeUpsOfThread (CartWorker::threadName) - before;
+    // Past the start: a look of the worker's begun after audio ran.
+    ASSERT_TRUE (WaitFor::sleepingUntil ([&] { return blocks.load() > 0; }));
+    const auto busyAfterStart = worker->busyWaits();
+    ASSERT_TRUE (WaitFor::sleepingUntil ([&] { return worker->busyWaits() > busyAfterStart + 1; }));
+
+    const auto idleBefore = worker->idleWaits();
+    const auto busyBefore = worker->busyWaits();
+    const int blocksBefore = blocks.load();
+    const bool looked = WaitFor::sleepingUntil ([&] { return worker->busyWaits() >= busyBefore + 50 && blocks.load() > blocksBefore + 100; });
 
     stop = true;
     audio.join();
-    EXPECT_GE (looks, 100);
+    EXPECT_TRUE (looked);
+    EXPECT_EQ (worker->idleWaits(), idleBefore) << "the worker went idle while audio ran";
 }
