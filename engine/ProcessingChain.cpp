@@ -27,6 +27,7 @@ namespace
     constexpr float tenMilliseconds = 0.01f;
     constexpr float routingFadeSeconds = 2.0f * 0.001f;
     constexpr float routingHoldSeconds = 10.0f * 0.001f;
+    constexpr float wholeChangeFadeSeconds = 3.0f * 0.001f;
     constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
     constexpr float feedbackBias = 0.123f;
 
@@ -169,6 +170,15 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     routingHold = 0;
     adoptRoutingNow = true;
 
+    // Whatever was changed before now is taken as the first block finds it.
+    wholeChangesLanded = wholeChangesBegun.load (std::memory_order_acquire);
+    wholeChangeFade = WholeChangeFade::none;
+    wholeChangeGain = 1.0f;
+    wholeChangeHold = 0;
+    wholeChangeStep = 1.0f / static_cast<float> (std::max (1, stepsFor (sr, wholeChangeFadeSeconds)));
+    chainSettingsHeld = false;
+    audioSincePrepare = false;
+
     for (int k = 0; k < numSlots; ++k)
         for (auto& crossover : crossovers[(size_t) k])
             crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
@@ -229,6 +239,7 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
 
     blocksProcessed.store (blocksProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     followTransport();
+    followWholeChanges();
     updateLimiterLatency();
 
     // Rendering offline there is no deadline, and a change on this thread must
@@ -247,13 +258,117 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, subBlockSize);
+
+        if (done > 0)
+            followWholeChanges();
+
         processSubBlock (n, nIn, nOut, channels.data(), active);
+
+        if (wholeChangeFade != WholeChangeFade::none)
+            fadeAroundWholeChange (n, nIn, channels.data());
 
         for (int c = 0; c < nIn; ++c)
             channels[(size_t) c] += n;
 
         done += n;
     }
+
+    audioSincePrepare = true;
+}
+
+void WobblecrankAudioProcessor::followWholeChanges() noexcept
+{
+    const auto begun = wholeChangesBegun.load (std::memory_order_acquire);
+
+    if (begun != wholeChangesLanded)
+    {
+        // Nothing heard yet: taken as it is, as a change before prepareToPlay is.
+        if (! audioSincePrepare)
+        {
+            wholeChangesLanded = begun;
+            return;
+        }
+
+        // The old carts and settings play on while the output fades out.
+        if (wholeChangeFade == WholeChangeFade::none || wholeChangeFade == WholeChangeFade::in)
+        {
+            wholeChangeFade = WholeChangeFade::out;
+            chainSettingsHeld = true;
+        }
+    }
+
+    if (wholeChangeFade == WholeChangeFade::silent)
+        landWholeChanges();
+}
+
+bool WobblecrankAudioProcessor::landWholeChanges() noexcept
+{
+    // Every change begun has ended (ended read first: equal counts then mean none was under way).
+    const auto ended = wholeChangesEnded.load (std::memory_order_acquire);
+    const auto begun = wholeChangesBegun.load (std::memory_order_acquire);
+
+    if (ended != begun || ! takeNewCarts (true))
+        return false;
+
+    // Every slot plays the kind selected, made for the rebuild the last change asked for.
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto* pair = cartExchanges[(size_t) slot].playing();
+        const auto behind = static_cast<std::int32_t> (pair->rebuild - rebuildsToLand[(size_t) slot].load (std::memory_order_relaxed));
+
+        if (pair->kindIndex != selectedKindIndex (slot) || behind < 0)
+            return false;
+    }
+
+    wholeChangesLanded = begun;
+    chainSettingsHeld = false;
+    updateLimiterLatency();
+
+    // Gains, mix, feedback and the main filter take their next targets at once;
+    // the routing is taken as it is, without its own fade.
+    for (size_t c = 0; c < 2; ++c)
+        for (auto* smoother : { &mixSmoothers[c], &inputGainSmoothers[c], &outputGainSmoothers[c],
+                                &feedbackGainSmoothers[c], &filterTypeFades[c], &filterBypassFades[c] })
+            smoother->fresh = true;
+
+    adoptRoutingNow = true;
+    routingFade.current = routingFade.target = 1.0f;
+    routingHold = 0;
+
+    // The loop would play the old settings' signal back at the new feedback gain.
+    for (auto& line : feedbackDelays)
+        std::fill (line->buffer.begin(), line->buffer.end(), 0.0f);
+
+    // What the limiter's lookahead still holds was made for the old output gain:
+    // it leaves while the output is still silent.
+    wholeChangeHold = postLimiterActive ? limiterLookahead() : 0;
+    wholeChangeFade = WholeChangeFade::in;
+    return true;
+}
+
+void WobblecrankAudioProcessor::fadeAroundWholeChange (int n, int numChannels, float* const* x) noexcept
+{
+    const float step = wholeChangeFade == WholeChangeFade::out ? -wholeChangeStep
+                     : wholeChangeFade == WholeChangeFade::in ? wholeChangeStep : 0.0f;
+    float gain = wholeChangeGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (wholeChangeHold > 0)
+            --wholeChangeHold;
+        else
+            gain = std::clamp (gain + step, 0.0f, 1.0f);
+
+        for (int c = 0; c < numChannels; ++c)
+            x[c][i] *= gain;
+    }
+
+    wholeChangeGain = gain;
+
+    if (wholeChangeFade == WholeChangeFade::out && gain <= 0.0f)
+        wholeChangeFade = WholeChangeFade::silent;
+    else if (wholeChangeFade == WholeChangeFade::in && gain >= 1.0f)
+        wholeChangeFade = WholeChangeFade::none;
 }
 
 void WobblecrankAudioProcessor::followTransport()
@@ -272,7 +387,7 @@ void WobblecrankAudioProcessor::followTransport()
 
 void WobblecrankAudioProcessor::updateLimiterLatency()
 {
-    const bool on = postLimiterParam->get();
+    const bool on = chainSettingsHeld ? postLimiterActive : postLimiterParam->get();
     const bool changed = on != postLimiterActive;
 
     if (changed)
@@ -335,16 +450,37 @@ void WobblecrankAudioProcessor::reportLatencyOnMessageThread()
 }
 
 //==============================================================================
+WobblecrankAudioProcessor::ChainSettings WobblecrankAudioProcessor::readChainSettings() const noexcept
+{
+    ChainSettings s;
+    s.preFilter = preFilterParam->get();
+    s.filterType = filterTypeParam->getIndex();
+    s.freq = freqParam->get();
+    s.mix = mixParam->get();
+    s.inputGainDb = inputGainParam->get();
+    s.outputGainDb = outputGainParam->get();
+    s.feedbackDb = feedbackParam->get();
+    s.feedbackTimeMs = feedbackTimeParam->get();
+    s.feedbackDrive = feedbackDriveParam->get();
+    s.postLimiter = postLimiterParam->get();
+    return s;
+}
+
 void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float* const* x, bool active)
 {
     const double sr = currentSampleRate;
-    const bool preFilter = preFilterParam->get();
-    const float freq = freqParam->get();
+
+    if (! chainSettingsHeld)
+        chainSettings = readChainSettings();
+
+    const auto& settings = chainSettings;
+    const bool preFilter = settings.preFilter;
+    const float freq = settings.freq;
 
     // 1. Input stage.
-    const float mixTarget = active ? mixParam->get() : 0.0f;
-    const float inputGain = inputGainFromDb (inputGainParam->get());
-    const float outputGain = outputGainFromDb (outputGainParam->get());
+    const float mixTarget = active ? settings.mix : 0.0f;
+    const float inputGain = inputGainFromDb (settings.inputGainDb);
+    const float outputGain = outputGainFromDb (settings.outputGainDb);
 
     for (int c = 0; c < nIn; ++c)
     {
@@ -385,11 +521,11 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     }
 
     // 3. Feedback read.
-    const float feedbackDb = feedbackParam->get();
+    const float feedbackDb = settings.feedbackDb;
     const float feedbackGain = feedbackDb < -23.9f ? 0.0f : feedbackGainFromDb (feedbackDb);
-    const float delayTime = std::max (static_cast<float> (sr) * feedbackTimeParam->get() / 1000.0f,
+    const float delayTime = std::max (static_cast<float> (sr) * settings.feedbackTimeMs / 1000.0f,
                                       static_cast<float> (subBlockSize));
-    const float drive = feedbackDriveParam->get() / 100.0f * 9.0f + 1.0f;
+    const float drive = settings.feedbackDrive / 100.0f * 9.0f + 1.0f;
 
     for (int c = 0; c < nIn; ++c)
     {
@@ -644,7 +780,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     vectorCopy (n, feedbackBuffers[(size_t) nIn - 1].data(), feedbackBuffer.data());
 
     // 7. Output stage.
-    const bool limiterOn = postLimiterParam->get();
+    const bool limiterOn = settings.postLimiter;
 
     if (! preFilter)
         applyMainFilter (n, nIn, x, freq, 1.0f);

@@ -194,15 +194,9 @@ void WobblecrankAudioProcessor::setStateInformation (const void* data, int sizeI
     if (sizeInBytes < 0)
         return;
 
+    // Fresh carts for every slot the state names a known kind for, made here.
     if (const auto state = PluginState::fromBytes (data, static_cast<std::size_t> (sizeInBytes)))
-    {
-        ++stateLoadsInProgress;
-        applyState (*state);
-        --stateLoadsInProgress;
-
-        // Fresh carts for every slot the state names a known kind for, made here.
-        updateCarts (-1);
-    }
+        changeAsAWhole ([this, &state] { applyState (*state); });
 }
 
 namespace
@@ -296,6 +290,7 @@ namespace
 
 void WobblecrankAudioProcessor::randomiseParameters()
 {
+    changeAsAWhole ([this] {
     auto uniform = [this] { return std::generate_canonical<double, 53> (randomEngine); };
     auto inRange = [&uniform] (juce::AudioParameterFloat& p)
     {
@@ -330,10 +325,12 @@ void WobblecrankAudioProcessor::randomiseParameters()
 
     if (getCartTypeIdInSlot (2) == 0 && sigFlow2Param->getIndex() == 1)
         setWithGesture (*sigFlow2Param, 0);
+    });
 }
 
 void WobblecrankAudioProcessor::resetAllToDefault()
 {
+    changeAsAWhole ([this] {
     setWithGesture (*mixParam, 100.0f);
     setWithGesture (*outputGainParam, 0.0f);
     setWithGesture (*inputGainParam, 0.0f);
@@ -360,6 +357,7 @@ void WobblecrankAudioProcessor::resetAllToDefault()
         for (int b = 0; b < numBands; ++b)
             setWithGesture (*bandStateParam (s, b), 0);
     }
+    });
 }
 
 //==============================================================================
