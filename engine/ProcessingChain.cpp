@@ -28,6 +28,7 @@ namespace
     constexpr float routingFadeSeconds = 2.0f * 0.001f;
     constexpr float routingHoldSeconds = 10.0f * 0.001f;
     constexpr float wholeChangeFadeSeconds = 3.0f * 0.001f;
+    constexpr float wholeChangeSettleSeconds = 20.0f * 0.001f;
     constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
     constexpr float feedbackBias = 0.123f;
 
@@ -262,10 +263,15 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
         if (done > 0)
             followWholeChanges();
 
+        const bool fading = wholeChangeFade != WholeChangeFade::none;
+
+        if (fading)
+            fadeAroundWholeChange (n);
+
         processSubBlock (n, nIn, nOut, channels.data(), active);
 
-        if (wholeChangeFade != WholeChangeFade::none)
-            fadeAroundWholeChange (n, nIn, channels.data());
+        if (fading)
+            finishWholeChangeFade (n, nIn, channels.data());
 
         for (int c = 0; c < nIn; ++c)
             channels[(size_t) c] += n;
@@ -339,17 +345,19 @@ bool WobblecrankAudioProcessor::landWholeChanges() noexcept
     for (auto& line : feedbackDelays)
         std::fill (line->buffer.begin(), line->buffer.end(), 0.0f);
 
-    // What the limiter's lookahead still holds was made for the old output gain:
-    // it leaves while the output is still silent.
-    wholeChangeHold = postLimiterActive ? limiterLookahead() : 0;
+    // What the filters, crossovers and the limiter's lookahead still hold was made
+    // at the old gains (carts loud behind a low output gain ring on in them): it dies
+    // away while the output is still silent.
+    wholeChangeHold = std::max (postLimiterActive ? limiterLookahead() : 0, stepsFor (currentSampleRate, wholeChangeSettleSeconds));
     wholeChangeFade = WholeChangeFade::in;
     return true;
 }
 
-void WobblecrankAudioProcessor::fadeAroundWholeChange (int n, int numChannels, float* const* x) noexcept
+void WobblecrankAudioProcessor::fadeAroundWholeChange (int n) noexcept
 {
     const float step = wholeChangeFade == WholeChangeFade::out ? -wholeChangeStep
                      : wholeChangeFade == WholeChangeFade::in ? wholeChangeStep : 0.0f;
+    const bool fadingIn = wholeChangeFade == WholeChangeFade::in;
     float gain = wholeChangeGain;
 
     for (int i = 0; i < n; ++i)
@@ -359,16 +367,22 @@ void WobblecrankAudioProcessor::fadeAroundWholeChange (int n, int numChannels, f
         else
             gain = std::clamp (gain + step, 0.0f, 1.0f);
 
-        for (int c = 0; c < numChannels; ++c)
-            x[c][i] *= gain;
+        wholeChangeGains[(size_t) i] = gain;
     }
 
     wholeChangeGain = gain;
 
     if (wholeChangeFade == WholeChangeFade::out && gain <= 0.0f)
         wholeChangeFade = WholeChangeFade::silent;
-    else if (wholeChangeFade == WholeChangeFade::in && gain >= 1.0f)
+    else if (fadingIn && gain >= 1.0f)
         wholeChangeFade = WholeChangeFade::none;
+}
+
+void WobblecrankAudioProcessor::finishWholeChangeFade (int n, int numChannels, float* const* x) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            x[c][i] *= wholeChangeGains[(size_t) i];
 }
 
 void WobblecrankAudioProcessor::followTransport()

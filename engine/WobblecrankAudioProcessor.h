@@ -209,7 +209,9 @@ private:
     // Audio thread: the fade around a change made as a whole, and its landing.
     void followWholeChanges() noexcept;
     bool landWholeChanges() noexcept;
-    void fadeAroundWholeChange (int numSamples, int numChannels, float* const* channels) noexcept;
+    // The sub-block's gains of the fade, then the output faded by them.
+    void fadeAroundWholeChange (int numSamples) noexcept;
+    void finishWholeChangeFade (int numSamples, int numChannels, float* const* channels) noexcept;
 
     //==============================================================================
     // Cart changes. New carts are made and prepared on the thread that changed a
@@ -344,6 +346,7 @@ private:
     float wholeChangeGain = 1.0f;
     float wholeChangeStep = 1.0f;
     int wholeChangeHold = 0;   // samples of silence still to come before the fade in
+    std::array<float, 16> wholeChangeGains {};
     bool audioSincePrepare = false;
 
     PerChannelSmoothers mixSmoothers, inputGainSmoothers, outputGainSmoothers, feedbackGainSmoothers, transportRamps;
