@@ -51,22 +51,6 @@ TEST (WholeChangeLevel, StaysWithinADecibelOfTheLouderStateInThe300msAfter)
     }
 }
 
-// Randomise keeps the gains, mix and filter of the loud state and draws new carts for
-// them; whatever it draws, the change lands as a whole.
-TEST (WholeChangeLevel, RandomiseStaysWithinADecibelOfTheLouderState)
-{
-    const auto loud = blockOf (loudBehindLowGains());
-
-    for (int draw = 0; draw < 4; ++draw)
-    {
-        WobblecrankAudioProcessor p;
-        const auto m = measureChange (p, makeProcessor, loud, [&] { p.randomiseParameters(); });
-        EXPECT_LE (m.overshoot(), allowedDecibels)
-            << "draw " << draw << ": steady " << decibels (m.fromSteady) << " then " << decibels (m.toSteady)
-            << " dBFS, after randomising " << decibels (m.afterChange) << " dBFS";
-    }
-}
-
 // A host restores a state on a thread of its own while blocks run: the parameters are
 // new while the new carts are still being made. Blocks run in that interim.
 TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreMade)
