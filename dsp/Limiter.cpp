@@ -29,3 +29,12 @@ Limiter::Limiter (double sr, int ringLength)
     ringSize = powerOfTwoAtLeast (std::max (ringLength, lookahead + 1));
     ring.assign ((size_t) ringSize, 0.0f);
 }
+
+void Limiter::reset (float heldInput) noexcept
+{
+    std::fill (ring.begin(), ring.end(), heldInput);
+    envelope = static_cast<float> (ceiling);
+    heldPeak = static_cast<double> (envelope);
+    holdCount = 0;
+    ringPos = 0;
+}

@@ -21,6 +21,10 @@ public:
         return y;
     }
 
+    // As after a long run of one value below the ceiling: the ring full of it and the
+    // envelope at rest (no allocation).
+    void reset (float heldInput = 0.0f) noexcept;
+
     // n calls of process (in place or not), with the envelope held in locals.
     void processBlock (int n, const float* input, float* output) noexcept
     {

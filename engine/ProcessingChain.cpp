@@ -177,7 +177,7 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     wholeChangeGain = 1.0f;
     wholeChangeHold = 0;
     wholeChangeStep = 1.0f / static_cast<float> (std::max (1, stepsFor (sr, wholeChangeFadeSeconds)));
-    chainSettingsHeld = false;
+    chainSettings = readChainSettings();
     audioSincePrepare = false;
 
     for (int k = 0; k < numSlots; ++k)
@@ -284,24 +284,28 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
 
 void WobblecrankAudioProcessor::followWholeChanges() noexcept
 {
+    // A change counts itself begun before it sets anything: when none has begun since
+    // the last landing, every value read before the count is from before the change.
+    const auto settings = readChainSettings();
     const auto begun = wholeChangesBegun.load (std::memory_order_acquire);
 
-    if (begun != wholeChangesLanded)
+    if (begun == wholeChangesLanded)
     {
-        // Nothing heard yet: taken as it is, as a change before prepareToPlay is.
-        if (! audioSincePrepare)
-        {
-            wholeChangesLanded = begun;
-            return;
-        }
-
-        // The old carts and settings play on while the output fades out.
-        if (wholeChangeFade == WholeChangeFade::none || wholeChangeFade == WholeChangeFade::in)
-        {
-            wholeChangeFade = WholeChangeFade::out;
-            chainSettingsHeld = true;
-        }
+        chainSettings = settings;
+        return;
     }
+
+    // Nothing heard yet: taken as it is, as a change before prepareToPlay is.
+    if (! audioSincePrepare)
+    {
+        wholeChangesLanded = begun;
+        chainSettings = settings;
+        return;
+    }
+
+    // The old carts and settings play on while the output fades out.
+    if (wholeChangeFade == WholeChangeFade::none || wholeChangeFade == WholeChangeFade::in)
+        wholeChangeFade = WholeChangeFade::out;
 
     if (wholeChangeFade == WholeChangeFade::silent)
         landWholeChanges();
@@ -327,28 +331,35 @@ bool WobblecrankAudioProcessor::landWholeChanges() noexcept
     }
 
     wholeChangesLanded = begun;
-    chainSettingsHeld = false;
+    chainSettings = readChainSettings();
     updateLimiterLatency();
 
-    // Gains, mix, feedback and the main filter take their next targets at once;
-    // the routing is taken as it is, without its own fade.
+    // Gains, mix, feedback and the main filter take their next targets at once.
     for (size_t c = 0; c < 2; ++c)
         for (auto* smoother : { &mixSmoothers[c], &inputGainSmoothers[c], &outputGainSmoothers[c],
                                 &feedbackGainSmoothers[c], &filterTypeFades[c], &filterBypassFades[c] })
             smoother->fresh = true;
 
-    adoptRoutingNow = true;
-    routingFade.current = routingFade.target = 1.0f;
-    routingHold = 0;
+    // What the old settings left where it outlasts the silence below would play on
+    // at the new gains: the loop (its line, and its limiter's lookahead, which keeps
+    // the bias that the brickwall after it has settled on), and the main filter and
+    // its level detector (a loud signal, a low cutoff).
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float bias = transportRamps[c].current * feedbackBias;
+        feedbackDelays[c]->clear();
+        feedbackLimiters[c]->reset (bias);
+        feedbackBrickwalls[c]->settle (bias);
+        filterLevelDetectors[c]->reset();
+        lowPassFilters[c]->reset();
+        highPassFilters[c]->reset();
 
-    // The loop would play the old settings' signal back at the new feedback gain.
-    for (auto& line : feedbackDelays)
-        std::fill (line->buffer.begin(), line->buffer.end(), 0.0f);
+        for (auto& slot : crossovers)
+            slot[c]->reset();
+    }
 
-    // What the filters, crossovers and the limiter's lookahead still hold was made
-    // at the old gains (carts loud behind a low output gain ring on in them): it dies
-    // away while the output is still silent.
-    wholeChangeHold = std::max (postLimiterActive ? limiterLookahead() : 0, stepsFor (currentSampleRate, wholeChangeSettleSeconds));
+    // The new carts' own start dies away while the output is still silent.
+    wholeChangeHold = stepsFor (currentSampleRate, wholeChangeSettleSeconds);
     wholeChangeFade = WholeChangeFade::in;
     return true;
 }
@@ -401,7 +412,7 @@ void WobblecrankAudioProcessor::followTransport()
 
 void WobblecrankAudioProcessor::updateLimiterLatency()
 {
-    const bool on = chainSettingsHeld ? postLimiterActive : postLimiterParam->get();
+    const bool on = chainSettings.postLimiter;
     const bool changed = on != postLimiterActive;
 
     if (changed)
@@ -477,17 +488,33 @@ WobblecrankAudioProcessor::ChainSettings WobblecrankAudioProcessor::readChainSet
     s.feedbackTimeMs = feedbackTimeParam->get();
     s.feedbackDrive = feedbackDriveParam->get();
     s.postLimiter = postLimiterParam->get();
+    s.routing12 = sigFlowParam->getIndex();
+    s.routing3 = sigFlow2Param->getIndex();
+    s.routingInvert = sigFlowInvertParam->get();
+    s.solo = cartSoloParam->get();
+
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const auto slot = (size_t) k;
+
+        for (int m = 0; m < 3; ++m)
+            s.macros[slot][(size_t) m] = macroParam (k, m)->get();
+
+        s.lowBand[slot] = lowBandParam (k)->get();
+        s.highBand[slot] = highBandParam (k)->get();
+
+        for (int b = 0; b < numBands; ++b)
+            s.bandStates[slot][(size_t) b] = bandStateParam (k, b)->getIndex();
+    }
+
     return s;
 }
 
 void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float* const* x, bool active)
 {
     const double sr = currentSampleRate;
-
-    if (! chainSettingsHeld)
-        chainSettings = readChainSettings();
-
     const auto& settings = chainSettings;
+    chainRunning = true;
     const bool preFilter = settings.preFilter;
     const float freq = settings.freq;
 
@@ -522,9 +549,10 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     // 2. Macros.
     for (int k = 0; k < numSlots; ++k)
     {
-        const float a = macroParam (k, 0)->get() / 100.0f;
-        const float b = macroParam (k, 1)->get() / 100.0f;
-        const float cMacro = macroParam (k, 2)->get() / 100.0f;
+        const auto& macros = settings.macros[(size_t) k];
+        const float a = macros[0] / 100.0f;
+        const float b = macros[1] / 100.0f;
+        const float cMacro = macros[2] / 100.0f;
 
         for (auto& cart : cartSlots[(size_t) k])
         {
@@ -602,14 +630,14 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     if (adoptRoutingNow)
     {
         adoptRoutingNow = false;
-        routing12 = sigFlowParam->getIndex();
-        routing3 = sigFlow2Param->getIndex();
-        routingInvert = sigFlowInvertParam->get();
+        routing12 = settings.routing12;
+        routing3 = settings.routing3;
+        routingInvert = settings.routingInvert;
     }
 
-    const int requested12 = sigFlowParam->getIndex();
-    const int requested3 = sigFlow2Param->getIndex();
-    const bool requestedInvert = sigFlowInvertParam->get();
+    const int requested12 = settings.routing12;
+    const int requested3 = settings.routing3;
+    const bool requestedInvert = settings.routingInvert;
     const bool changed = requested12 != routing12 || requested3 != routing3 || requestedInvert != routingInvert;
     const bool holding = changed || routingHold > 0;
     const bool fading = holding || routingFade.current < 1.0f;
@@ -842,4 +870,6 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
             mixSmoothers[ch] = mix;
         }
     }
+
+    chainRunning = false;
 }

@@ -110,6 +110,8 @@ public:
     void randomiseParameters();
     void resetAllToDefault();
     void randomiseChoice (juce::AudioParameterChoice& parameter);
+    // Test seam: the draws from here on come from this seed.
+    void seedRandomise (std::uint32_t seed) { randomEngine.seed (seed); }
 
     //==============================================================================
     // Parameters, owned by the AudioProcessor base; pointers held since construction.
@@ -323,20 +325,24 @@ private:
     int subBlockSize = 16;
     bool prepared = false;
 
-    // What the chain reads of the parameters once per sub-block: held, not read, while
-    // a change made as a whole fades the old settings out.
+    // Every parameter the chain plays with, read once per sub-block, and not read
+    // while a change made as a whole is under way: the old sound fades out on the old
+    // settings. A stage called on its own, outside the chain, reads the parameters.
     struct ChainSettings
     {
-        bool preFilter = false, postLimiter = true;
-        int filterType = 0;
+        bool preFilter = false, postLimiter = true, routingInvert = false;
+        int filterType = 0, routing12 = 0, routing3 = 0, solo = 0;
         float freq = 20000.0f, mix = 100.0f, inputGainDb = 0.0f, outputGainDb = 0.0f;
         float feedbackDb = -24.0f, feedbackTimeMs = 1.0f, feedbackDrive = 0.0f;
+        std::array<std::array<float, 3>, numSlots> macros {};   // A, B, C per slot
+        std::array<float, numSlots> lowBand {}, highBand {};
+        std::array<std::array<int, numBands>, numSlots> bandStates {};
     };
 
     ChainSettings readChainSettings() const noexcept;
 
     ChainSettings chainSettings;
-    bool chainSettingsHeld = false;
+    bool chainRunning = false;   // inside processSubBlock
 
     // The audio thread's side of changes made as a whole: the count it has landed, and
     // the fade of the whole output around the landing (linear, a few milliseconds).

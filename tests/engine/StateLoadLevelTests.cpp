@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace LoadLevel;
@@ -35,24 +37,55 @@ TEST (WholeChangeLevel, StaysWithinADecibelOfTheLouderStateInThe300msAfter)
         std::function<void (WobblecrankAudioProcessor&)> change;
     };
 
+    auto loading = [] (const PluginState& s) { return [b = blockOf (s)] (auto& p) { load (p, b); }; };
+
     const Case cases[] {
+        // New carts at once while the gains glide from the old values.
         { "the loud state loaded over the defaults", plain, [&] (auto& p) { load (p, loud); } },
         { "the defaults loaded over the loud state", loud, [&] (auto& p) { load (p, plain); } },
         { "Reset All to Default from the loud state", loud, [] (auto& p) { p.resetAllToDefault(); } },
+        // The old carts play under the new gains while the output fades out.
+        { "a loud cart behind a low output gain, then a mild one behind a high one",
+          blockOf (loudCartBehindLowOutput()), loading (quietBehindHighOutput()) },
+        // The main filter's level detector still hears the old signal and moves the cutoff.
+        { "a loud cart behind a low output gain, then a high-pass at 1 kHz",
+          blockOf (loudCartBehindLowOutput()), loading (quietBehindHighOutput (1000.0f, 1)) },
+        // A 20 Hz low-pass takes long to forget, and so it integrates what the crossovers
+        // after the loud cart still hold.
+        { "a loud cart through a 20 Hz low-pass, then a mild one",
+          blockOf (loudCartBehindLowOutput (20.0f)), loading (quietBehindHighOutput (20.0f)) },
+        // The loop plays the old signal back at the new gain.
+        { "a loop full of loud signal, then a state that feeds it back",
+          blockOf (loopFullBehindLowOutput()), loading (quietFeedback()) },
     };
 
     for (const auto& c : cases)
     {
         WobblecrankAudioProcessor p;
         const auto m = measureChange (p, makeProcessor, c.from, [&] { c.change (p); });
-        EXPECT_LE (m.overshoot(), allowedDecibels)
-            << c.what << ": steady " << decibels (m.fromSteady) << " then " << decibels (m.toSteady)
-            << " dBFS, after the change " << decibels (m.afterChange) << " dBFS";
+        EXPECT_LE (m.overshoot(), allowedDecibels) << c.what << ": " << m;
+    }
+}
+
+// Randomise keeps the gains, the filter and the loop, and changes carts, routing and
+// bands all at once. Fixed draws, each from the defaults; a randomised state is
+// measured as it plays when loaded before audio.
+TEST (WholeChangeLevel, RandomiseStaysWithinADecibelOfTheLouderState)
+{
+    const auto plain = defaults();
+
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        WobblecrankAudioProcessor p;
+        p.seedRandomise (seed);
+        const auto m = measureChange (p, makeProcessor, plain, [&] { p.randomiseParameters(); });
+        EXPECT_LE (m.overshoot(), allowedDecibels) << "seed " << seed << ": " << m;
     }
 }
 
 // A host restores a state on a thread of its own while blocks run: the parameters are
-// new while the new carts are still being made. Blocks run in that interim.
+// new while the new carts are still being made, and they arrive between two blocks,
+// the gains part of the way to their new values.
 TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreMade)
 {
     const auto plain = defaults();
@@ -64,8 +97,8 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
     Sine sine;
     sine.play (p, 3.0);
 
-    // The first builder to start on the new carts waits until the interim has played.
-    Latch making, interimPlayed;
+    // The first builder to start on the new carts waits until a block has played.
+    Latch making, blockPlayed;
     const auto audioThread = std::this_thread::get_id();
     std::atomic<bool> held { false };
 
@@ -73,7 +106,7 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
         if (std::this_thread::get_id() != audioThread && ! held.exchange (true))
         {
             making.open();
-            EXPECT_TRUE (interimPlayed.wait());
+            EXPECT_TRUE (blockPlayed.wait());
         }
     });
 
@@ -82,8 +115,8 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
     ASSERT_TRUE (making.wait());
     // Every parameter is the new state's now; the new carts are not made yet.
     EXPECT_EQ (p.outputGainParam->get(), -12.0f);
-    float peak = sine.play (p, 0.1);
-    interimPlayed.open();
+    float peak = sine.playBlock (p);
+    blockPlayed.open();
     loading.join();
     peak = std::max (peak, sine.play (p, afterChangeSeconds));
     p.setCartsBeingMadeObserver (nullptr);
@@ -91,4 +124,71 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
     const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
     EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
         << "after the load " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+}
+
+// Carts that could not be made (memory ran out) leave the change ended without them:
+// it lands once the worker has made them, not before with the old ones.
+TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
+{
+    const auto plain = defaults();
+    const auto loud = blockOf (loudBehindLowGains());
+
+    WobblecrankAudioProcessor p;
+    load (p, loud);
+    p.prepareToPlay (rate, blockSize);
+    Sine sine;
+    sine.play (p, 3.0);
+
+    std::atomic<bool> failed { false };
+    p.setCartsBeingMadeObserver ([&] (int, CartTypeId) {
+        if (! failed.exchange (true))
+            throw std::bad_alloc();
+    });
+
+    EXPECT_THROW (load (p, plain), std::bad_alloc);
+
+    // Silent until the worker's carts have landed (it looks every few milliseconds).
+    float peak = 0.0f;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (peak == 0.0f && std::chrono::steady_clock::now() < giveUp)
+        peak = sine.playBlock (p);
+
+    ASSERT_GT (peak, 0.0f) << "the change never landed";
+    peak = std::max (peak, sine.play (p, afterChangeSeconds));
+    p.setCartsBeingMadeObserver (nullptr);
+
+    for (int slot = 0; slot < WobblecrankAudioProcessor::numSlots; ++slot)
+        EXPECT_EQ (p.getLoadedCartTypeId (slot), p.getCartTypeIdInSlot (slot)) << "slot " << slot + 1;
+
+    const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
+    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
+        << "once landed " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+}
+
+// A host may restore the state after prepareToPlay and before the first block: nothing
+// has been heard, so it plays as a state loaded before prepareToPlay does, sample for
+// sample, without fading.
+TEST (WholeChangeLevel, AStateLoadedBeforeTheFirstBlockPlaysAsOneLoadedBeforePrepare)
+{
+    const auto loud = blockOf (loudBehindLowGains());
+
+    WobblecrankAudioProcessor before, after;
+    load (before, loud);
+    before.prepareToPlay (rate, blockSize);
+    after.prepareToPlay (rate, blockSize);
+    load (after, loud);
+
+    Sine a, b;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        a.playBlock (before);
+        b.playBlock (after);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (a.output().getSample (c, i), b.output().getSample (c, i))
+                    << "block " << block << ", channel " << c << ", sample " << i;
+    }
 }

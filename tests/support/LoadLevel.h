@@ -5,6 +5,8 @@
 // then 1 s measured), and the peak in the 300 ms after the change. Works on any
 // processor, ours or a hosted one.
 
+#include "carts/GutCut.h"
+#include "carts/IM.h"
 #include "carts/MonkeyCart.h"
 #include "engine/PluginState.h"
 
@@ -24,7 +26,7 @@ namespace LoadLevel
     inline float decibels (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-9f)); }
 
     // Loud carts behind low gains and a high-pass before them, every field away from
-    // its default: steady about 6 dB below the defaults, but the carts alone are loud.
+    // its default: steady about 2 dB below the defaults, but the carts alone are loud.
     inline PluginState loudBehindLowGains()
     {
         PluginState s;
@@ -48,6 +50,69 @@ namespace LoadLevel
         s.postLimiter = 0;
         s.bandModes = { 0, 1, 2, 0, 2, 1, 0, 0, 2 };
         s.sigFlowInvert = 0;
+        return s;
+    }
+
+    // A mild cart in slot 1 and the others empty, no filter, no loop, no limiter.
+    inline PluginState plainChain()
+    {
+        PluginState s;
+        s.mix = 100.0f;
+        s.freq = 20000.0f;
+        s.feedback = -24.0f;
+        s.feedbackTime = 1.0f;
+        s.cartTypeIds = { IM::typeId, 0, 0 };
+        s.paramA = { 20.0f, 50.0f, 50.0f };
+        s.paramB = { 20.0f, 50.0f, 50.0f };
+        s.paramC = { 20.0f, 50.0f, 50.0f };
+        s.lowBand = { 151.0f, 151.0f, 151.0f };
+        s.highBand = { 2000.0f, 2000.0f, 2000.0f };
+        return s;
+    }
+
+    // The same with the output 6 dB up, and a main filter after the carts.
+    inline PluginState quietBehindHighOutput (float filterHz = 20000.0f, int filterType = 0)
+    {
+        auto s = plainChain();
+        s.outputGain = 6.0f;
+        s.freq = filterHz;
+        s.filterType = filterType;
+        return s;
+    }
+
+    // A cart some 30 dB loud, with a low end, behind the lowest output gain.
+    inline PluginState loudCartBehindLowOutput (float filterHz = 20000.0f)
+    {
+        auto s = plainChain();
+        s.cartTypeIds = { GutCut::typeId, 0, 0 };
+        s.paramA[0] = s.paramB[0] = s.paramC[0] = 50.0f;
+        s.outputGain = -36.0f;
+        s.freq = filterHz;
+        return s;
+    }
+
+    // The loop fed back at full gain and drive through a loud cart: full of loud
+    // signal, quiet behind the lowest output gain.
+    inline PluginState loopFullBehindLowOutput()
+    {
+        auto s = plainChain();
+        s.cartTypeIds = { IM::typeId, 0, GutCut::typeId };
+        s.sigFlow2 = 1;
+        s.feedback = 0.0f;
+        s.feedbackTime = 20.0f;
+        s.feedbackDrive = 100.0f;
+        s.outputGain = -36.0f;
+        return s;
+    }
+
+    // A loop that feeds back a quarter of what it holds, quietly.
+    inline PluginState quietFeedback()
+    {
+        auto s = plainChain();
+        s.feedback = -12.0f;
+        s.feedbackTime = 20.0f;
+        s.inputGain = -20.0f;
+        s.outputGain = -6.0f;
         return s;
     }
 
@@ -80,23 +145,28 @@ namespace LoadLevel
             const int blocks = (int) std::ceil (seconds * rate / blockSize);
 
             for (int b = 0; b < blocks; ++b)
-            {
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const float v = amplitude * (float) std::sin (phase);
-                    phase = std::fmod (phase + 2.0 * juce::MathConstants<double>::pi * 220.0 / rate,
-                                       2.0 * juce::MathConstants<double>::pi);
-
-                    for (int c = 0; c < buffer.getNumChannels(); ++c)
-                        buffer.setSample (c, i, v);
-                }
-
-                p.processBlock (buffer, midi);
-                peak = std::max (peak, buffer.getMagnitude (0, blockSize));
-            }
+                peak = std::max (peak, playBlock (p));
 
             return peak;
         }
+
+        float playBlock (juce::AudioProcessor& p)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float v = amplitude * (float) std::sin (phase);
+                phase = std::fmod (phase + 2.0 * juce::MathConstants<double>::pi * 220.0 / rate,
+                                   2.0 * juce::MathConstants<double>::pi);
+
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    buffer.setSample (c, i, v);
+            }
+
+            p.processBlock (buffer, midi);
+            return buffer.getMagnitude (0, blockSize);
+        }
+
+        const juce::AudioBuffer<float>& output() const { return buffer; }
 
     private:
         const float amplitude = std::pow (10.0f, -18.0f / 20.0f);
@@ -123,9 +193,17 @@ namespace LoadLevel
     {
         float fromSteady = 0.0f, toSteady = 0.0f, afterChange = 0.0f;
 
+        float louderSteady() const { return std::max (fromSteady, toSteady); }
+
         // How far the 300 ms after the change rose above the louder steady peak (dB).
-        float overshoot() const { return decibels (afterChange) - decibels (std::max (fromSteady, toSteady)); }
+        float overshoot() const { return decibels (afterChange) - decibels (louderSteady()); }
     };
+
+    inline std::ostream& operator<< (std::ostream& out, const Measured& m)
+    {
+        return out << "steady " << decibels (m.fromSteady) << " then " << decibels (m.toSteady)
+                   << " dBFS, after the change " << decibels (m.afterChange) << " dBFS";
+    }
 
     // Plays the state `from` in p (not yet prepared) until it is steady, makes the
     // change between two blocks, and plays on; the state the change left is measured
