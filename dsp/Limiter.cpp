@@ -30,9 +30,9 @@ Limiter::Limiter (double sr, int ringLength)
     ring.assign ((size_t) ringSize, 0.0f);
 }
 
-void Limiter::reset (float heldInput) noexcept
+void Limiter::reset() noexcept
 {
-    std::fill (ring.begin(), ring.end(), heldInput);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     envelope = static_cast<float> (ceiling);
     heldPeak = static_cast<double> (envelope);
     holdCount = 0;

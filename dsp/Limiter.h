@@ -21,9 +21,8 @@ public:
         return y;
     }
 
-    // As after a long run of one value below the ceiling: the ring full of it and the
-    // envelope at rest (no allocation).
-    void reset (float heldInput = 0.0f) noexcept;
+    // A silent ring and the envelope at rest, as a new limiter has them (no allocation).
+    void reset() noexcept;
 
     // n calls of process (in place or not), with the envelope held in locals.
     void processBlock (int n, const float* input, float* output) noexcept

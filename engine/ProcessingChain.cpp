@@ -341,15 +341,15 @@ bool WobblecrankAudioProcessor::landWholeChanges() noexcept
             smoother->fresh = true;
 
     // What the old settings left where it outlasts the silence below would play on
-    // at the new gains: the loop (its line, and its limiter's lookahead, which keeps
-    // the bias that the brickwall after it has settled on), and the main filter and
-    // its level detector (a loud signal, a low cutoff).
+    // at the new gains: the loop (its line and its limiter's lookahead; the brickwall
+    // after them rests on the bias alone, as after a long silence, not on a step), the
+    // main filter and its level detector, and the crossovers, whose remains a low
+    // cutoff after them makes last (a loud signal, a low end).
     for (size_t c = 0; c < 2; ++c)
     {
-        const float bias = transportRamps[c].current * feedbackBias;
         feedbackDelays[c]->clear();
-        feedbackLimiters[c]->reset (bias);
-        feedbackBrickwalls[c]->settle (bias);
+        feedbackLimiters[c]->reset();
+        feedbackBrickwalls[c]->settle (transportRamps[c].current * feedbackBias);
         filterLevelDetectors[c]->reset();
         lowPassFilters[c]->reset();
         highPassFilters[c]->reset();

@@ -4,7 +4,7 @@
 
 #include "engine/WobblecrankAudioProcessor.h"
 #include "support/Latch.h"
-#include "support/LoadLevel.h"
+#include "support/LoadLevelStates.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,16 @@ TEST (WholeChangeLevel, StaysWithinADecibelOfTheLouderStateInThe300msAfter)
         { "a loud cart behind a low output gain, then a high-pass at 1 kHz",
           blockOf (loudCartBehindLowOutput()), loading (quietBehindHighOutput (1000.0f, 1)) },
         // A 20 Hz low-pass takes long to forget, and so it integrates what the crossovers
-        // after the loud cart still hold.
+        // after the loud cart still hold; a 25 Hz high-pass as long.
         { "a loud cart through a 20 Hz low-pass, then a mild one",
           blockOf (loudCartBehindLowOutput (20.0f)), loading (quietBehindHighOutput (20.0f)) },
+        { "a loud cart through a 25 Hz high-pass, then a mild one",
+          blockOf (loudCartBehindLowOutput (25.0f, 1)), loading (quietBehindHighOutput (25.0f, 1)) },
         // The loop plays the old signal back at the new gain.
         { "a loop full of loud signal, then a state that feeds it back",
           blockOf (loopFullBehindLowOutput()), loading (quietFeedback()) },
+        // New carts whose own start is loud, heard only once it is over.
+        { "carts whose first 20 ms are loud, loaded over the defaults", plain, loading (startsLoud()) },
     };
 
     for (const auto& c : cases)
@@ -127,11 +131,12 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
 }
 
 // Carts that could not be made (memory ran out) leave the change ended without them:
-// it lands once the worker has made them, not before with the old ones.
+// it lands once the worker has made them, not before, the old loud cart under the new
+// high gain.
 TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
 {
-    const auto plain = defaults();
-    const auto loud = blockOf (loudBehindLowGains());
+    const auto loud = blockOf (loudCartBehindLowOutput());
+    const auto plain = blockOf (quietBehindHighOutput());
 
     WobblecrankAudioProcessor p;
     load (p, loud);
@@ -164,6 +169,50 @@ TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
     const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
     EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
         << "once landed " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+}
+
+// The audio thread may look while a load on another thread is still setting the
+// parameters: the change lands once it has set them all and made the carts, not with
+// the carts still playing (of the kinds still selected) and the gains set so far.
+TEST (WholeChangeLevel, ALoadLandsOnlyOnceItHasSetEveryParameter)
+{
+    const auto loud = blockOf (loudCartBehindLowOutput());
+    const auto plain = blockOf (quietBehindHighOutput());
+
+    WobblecrankAudioProcessor p;
+    load (p, loud);
+    p.prepareToPlay (rate, blockSize);
+    Sine sine;
+    sine.play (p, 3.0);
+
+    // The load waits right after setting the output gain (before the carts' selections)
+    // until 50 ms have played.
+    struct Pause : juce::AudioProcessorParameter::Listener
+    {
+        Latch reached, played;
+
+        void parameterValueChanged (int, float) override
+        {
+            reached.open();
+            EXPECT_TRUE (played.wait());
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+    } pause;
+
+    p.outputGainParam->addListener (&pause);
+    std::thread loader ([&] { load (p, plain); });
+
+    ASSERT_TRUE (pause.reached.wait());
+    float peak = sine.play (p, 0.05);
+    pause.played.open();
+    loader.join();
+    peak = std::max (peak, sine.play (p, afterChangeSeconds));
+    p.outputGainParam->removeListener (&pause);
+
+    const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
+    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
+        << "around the load " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
 }
 
 // A host may restore the state after prepareToPlay and before the first block: nothing
