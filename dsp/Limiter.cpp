@@ -36,5 +36,4 @@ void Limiter::reset() noexcept
     envelope = static_cast<float> (ceiling);
     heldPeak = static_cast<double> (envelope);
     holdCount = 0;
-    ringPos = 0;
 }

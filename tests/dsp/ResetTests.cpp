@@ -33,8 +33,8 @@ namespace
         return x;
     }
 
-    // Loud noise through `used`, then its reset; then the same quiet signal through it
-    // and through `fresh`, sample by sample.
+    // Loud noise through `used`, then its reset; then the same signal, now and then
+    // above full scale, through it and through `fresh`, sample by sample.
     template <typename Object>
     void expectResetGivesANewOne (Object used, Object fresh, const std::function<float (Object&, float)>& step,
                                   const std::function<void (Object&)>& reset)
@@ -44,7 +44,7 @@ namespace
 
         reset (used);
 
-        for (float v : noise (4800, 0.1f, 2))
+        for (float v : noise (4800, 1.5f, 2))
             ASSERT_EQ (step (used, v), step (fresh, v));
     }
 }

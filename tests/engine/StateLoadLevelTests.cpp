@@ -89,11 +89,11 @@ TEST (WholeChangeLevel, RandomiseStaysWithinADecibelOfTheLouderState)
 
 // A host restores a state on a thread of its own while blocks run: the parameters are
 // new while the new carts are still being made, and they arrive between two blocks,
-// the gains part of the way to their new values.
+// the output gain a third of the way down to its new value.
 TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreMade)
 {
-    const auto plain = defaults();
-    const auto loud = blockOf (loudBehindLowGains());
+    const auto plain = blockOf (quietBehindHighOutput());
+    const auto loud = blockOf (loudCartBehindLowOutput());
 
     WobblecrankAudioProcessor p;
     load (p, plain);
@@ -118,7 +118,7 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
 
     ASSERT_TRUE (making.wait());
     // Every parameter is the new state's now; the new carts are not made yet.
-    EXPECT_EQ (p.outputGainParam->get(), -12.0f);
+    EXPECT_EQ (p.outputGainParam->get(), -36.0f);
     float peak = sine.playBlock (p);
     blockPlayed.open();
     loading.join();
