@@ -35,5 +35,4 @@ void Limiter::reset() noexcept
     std::fill (ring.begin(), ring.end(), 0.0f);
     envelope = static_cast<float> (ceiling);
     heldPeak = static_cast<double> (envelope);
-    holdCount = 0;
 }

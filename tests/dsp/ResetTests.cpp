@@ -92,7 +92,8 @@ TEST (Resets, LeaveEachObjectAsANewOne)
     }
     {
         SCOPED_TRACE ("FractionalDelay");
-        auto write = [] (FractionalDelay& d, float x) { d.setDelay (700.5f); const float y = d.read(); d.write (x); return y; };
+        // Read from far back: the first reads after the reset cover the whole line.
+        auto write = [] (FractionalDelay& d, float x) { d.setDelay (2000.5f); const float y = d.read(); d.write (x); return y; };
         expectResetGivesANewOne<FractionalDelay> (FractionalDelay (2048), FractionalDelay (2048), write,
                                                   [] (FractionalDelay& d) { d.clear(); });
     }
