@@ -96,10 +96,8 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
     const auto loud = blockOf (loudCartBehindLowOutput());
 
     WobblecrankAudioProcessor p;
-    load (p, plain);
-    p.prepareToPlay (rate, blockSize);
     Sine sine;
-    sine.play (p, 3.0);
+    playSteadily (p, sine, plain);
 
     // The first builder to start on the new carts waits until a block has played.
     Latch making, blockPlayed;
@@ -125,9 +123,7 @@ TEST (WholeChangeLevel, ALoadOnAnotherThreadStaysWithinADecibelWhileItsCartsAreM
     peak = std::max (peak, sine.play (p, afterChangeSeconds));
     p.setCartsBeingMadeObserver (nullptr);
 
-    const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
-    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
-        << "after the load " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+    EXPECT_LE (aboveTheLouder (peak, makeProcessor, plain, loud), allowedDecibels) << "after the load " << decibels (peak) << " dBFS";
 }
 
 // Carts that could not be made (memory ran out) leave the change ended without them:
@@ -139,10 +135,8 @@ TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
     const auto plain = blockOf (quietBehindHighOutput());
 
     WobblecrankAudioProcessor p;
-    load (p, loud);
-    p.prepareToPlay (rate, blockSize);
     Sine sine;
-    sine.play (p, 3.0);
+    playSteadily (p, sine, loud);
 
     std::atomic<bool> failed { false };
     p.setCartsBeingMadeObserver ([&] (int, CartTypeId) {
@@ -152,23 +146,28 @@ TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
 
     EXPECT_THROW (load (p, plain), std::bad_alloc);
 
-    // Silent until the worker's carts have landed (it looks every few milliseconds).
+    // Blocks run until every slot plays the kind it selects (the worker makes the carts
+    // at one of its turns, every few milliseconds), then 300 ms more.
+    auto landed = [&p]
+    {
+        for (int slot = 0; slot < WobblecrankAudioProcessor::numSlots; ++slot)
+            if (p.getLoadedCartTypeId (slot) != p.getCartTypeIdInSlot (slot))
+                return false;
+
+        return true;
+    };
+
     float peak = 0.0f;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
-    while (peak == 0.0f && std::chrono::steady_clock::now() < giveUp)
-        peak = sine.playBlock (p);
+    while (! landed() && std::chrono::steady_clock::now() < giveUp)
+        peak = std::max (peak, sine.playBlock (p));
 
-    ASSERT_GT (peak, 0.0f) << "the change never landed";
+    ASSERT_TRUE (landed()) << "the worker's carts never came";
     peak = std::max (peak, sine.play (p, afterChangeSeconds));
     p.setCartsBeingMadeObserver (nullptr);
 
-    for (int slot = 0; slot < WobblecrankAudioProcessor::numSlots; ++slot)
-        EXPECT_EQ (p.getLoadedCartTypeId (slot), p.getCartTypeIdInSlot (slot)) << "slot " << slot + 1;
-
-    const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
-    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
-        << "once landed " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+    EXPECT_LE (aboveTheLouder (peak, makeProcessor, plain, loud), allowedDecibels) << "around the landing " << decibels (peak) << " dBFS";
 }
 
 // The audio thread may look while a load on another thread is still setting the
@@ -180,10 +179,8 @@ TEST (WholeChangeLevel, ALoadLandsOnlyOnceItHasSetEveryParameter)
     const auto plain = blockOf (quietBehindHighOutput());
 
     WobblecrankAudioProcessor p;
-    load (p, loud);
-    p.prepareToPlay (rate, blockSize);
     Sine sine;
-    sine.play (p, 3.0);
+    playSteadily (p, sine, loud);
 
     // The load waits right after setting the output gain (before the carts' selections)
     // until 50 ms have played.
@@ -210,9 +207,7 @@ TEST (WholeChangeLevel, ALoadLandsOnlyOnceItHasSetEveryParameter)
     peak = std::max (peak, sine.play (p, afterChangeSeconds));
     p.outputGainParam->removeListener (&pause);
 
-    const float louder = std::max (steadyPeak (makeProcessor, plain), steadyPeak (makeProcessor, loud));
-    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
-        << "around the load " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+    EXPECT_LE (aboveTheLouder (peak, makeProcessor, plain, loud), allowedDecibels) << "around the load " << decibels (peak) << " dBFS";
 }
 
 // A host may restore the state after prepareToPlay and before the first block: nothing

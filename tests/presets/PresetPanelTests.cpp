@@ -336,9 +336,8 @@ TEST_F (PresetPanelView, ChoosingAPresetWhileAudioPlaysStaysWithinADecibelOfTheL
     Mouse mouse (manager);
     const auto loudRow = centreOf (userTree(), "loud");
 
-    processor.prepareToPlay (rate, blockSize);
     Sine sine;
-    sine.play (processor, 3.0);
+    playSteadily (processor, sine, plain);
 
     mouse.click (loudRow, juce::ModifierKeys::leftButtonModifier);
     ASSERT_EQ (processorState().mix, 25.0f);
@@ -346,7 +345,6 @@ TEST_F (PresetPanelView, ChoosingAPresetWhileAudioPlaysStaysWithinADecibelOfTheL
     processor.releaseResources();
 
     auto make = [] { return std::make_unique<WobblecrankAudioProcessor>(); };
-    const float louder = std::max (steadyPeak (make, plain), steadyPeak (make, blockOf (loudBehindLowGains())));
-    EXPECT_LE (decibels (peak) - decibels (louder), allowedDecibels)
-        << "after the click " << decibels (peak) << " dBFS, louder state " << decibels (louder) << " dBFS";
+    EXPECT_LE (aboveTheLouder (peak, make, plain, blockOf (loudBehindLowGains())), allowedDecibels)
+        << "after the click " << decibels (peak) << " dBFS";
 }

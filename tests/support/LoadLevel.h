@@ -87,6 +87,21 @@ namespace LoadLevel
         return peak;
     }
 
+    // Loads `state` into p (not yet prepared) and plays it until it is steady.
+    inline void playSteadily (juce::AudioProcessor& p, Sine& sine, const juce::MemoryBlock& state)
+    {
+        load (p, state);
+        p.prepareToPlay (rate, blockSize);
+        sine.play (p, 3.0);
+    }
+
+    // How far a peak rose above the louder of two states' steady peaks (dB).
+    template <typename Make>
+    float aboveTheLouder (float peak, Make make, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return decibels (peak) - decibels (std::max (steadyPeak (make, a), steadyPeak (make, b)));
+    }
+
     struct Measured
     {
         float fromSteady = 0.0f, toSteady = 0.0f, afterChange = 0.0f;
@@ -110,10 +125,8 @@ namespace LoadLevel
     Measured measureChange (juce::AudioProcessor& p, Make make, const juce::MemoryBlock& from,
                             const std::function<void()>& change)
     {
-        load (p, from);
-        p.prepareToPlay (rate, blockSize);
         Sine sine;
-        sine.play (p, 3.0);
+        playSteadily (p, sine, from);
         change();
         Measured m;
         m.afterChange = sine.play (p, afterChangeSeconds);
