@@ -325,9 +325,9 @@ private:
     int subBlockSize = 16;
     bool prepared = false;
 
-    // Every parameter the chain plays with, read once per sub-block, and not read
-    // while a change made as a whole is under way: the old sound fades out on the old
-    // settings. A stage called on its own, outside the chain, reads the parameters.
+    // Every parameter the chain plays with, taken once per sub-block, and kept while a
+    // change made as a whole is under way: the old sound fades out on the old settings.
+    // A stage called on its own, outside the chain, reads the parameters.
     struct ChainSettings
     {
         bool preFilter = false, postLimiter = true, routingInvert = false;

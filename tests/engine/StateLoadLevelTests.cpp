@@ -138,13 +138,20 @@ TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
     Sine sine;
     playSteadily (p, sine, loud);
 
-    std::atomic<bool> failed { false };
+    // The load's own build fails; the worker's wait until 100 ms have been heard.
+    const auto loadingThread = std::this_thread::get_id();
+    Latch heard;
+
     p.setCartsBeingMadeObserver ([&] (int, CartTypeId) {
-        if (! failed.exchange (true))
+        if (std::this_thread::get_id() == loadingThread)
             throw std::bad_alloc();
+
+        EXPECT_TRUE (heard.wait());
     });
 
     EXPECT_THROW (load (p, plain), std::bad_alloc);
+    float peak = sine.play (p, 0.1);
+    heard.open();
 
     // Blocks run until every slot plays the kind it selects (the worker makes the carts
     // at one of its turns, every few milliseconds), then 300 ms more.
@@ -157,7 +164,6 @@ TEST (WholeChangeLevel, ALoadWhoseCartsFailLandsOnceTheyAreMade)
         return true;
     };
 
-    float peak = 0.0f;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
     while (! landed() && std::chrono::steady_clock::now() < giveUp)
