@@ -306,3 +306,10 @@ void CrossoverLR::processPairPlain (CrossoverLR& a, CrossoverLR& b, int n,
 {
     CrossoverLanes::run (a, b, n, inA, inB, lowA, midA, highA, lowB, midB, highB);
 }
+
+void CrossoverLR::reset() noexcept
+{
+    for (auto& group : groups)
+        for (int k = 0; k < 2; ++k)
+            group.inPrevious[k] = group.inOldest[k] = group.outPrevious[k] = group.outOldest[k] = 0.0f;
+}

@@ -7,6 +7,9 @@ class CrossoverLR
 public:
     CrossoverLR (int sampleRate, float lowHz, float highHz) noexcept;
 
+    // Silent memories, as a new crossover has them (no allocation).
+    void reset() noexcept;
+
     // Cheap when nothing changed: the engine calls this every sample.
     void setFrequencies (float newLowHz, float newHighHz) noexcept
     {

@@ -158,6 +158,40 @@ void EllipticalBrickwall::updateTerms (double alpha, double alphaBefore) noexcep
     }
 }
 
+void EllipticalBrickwall::settle (float input) noexcept
+{
+    if (firstCall)
+    {
+        std::fill (states.begin(), states.end(), 0.0);
+        return;
+    }
+
+    // Each section's fixed point for a constant input: both memories are linear in the
+    // input and the output, and the output then follows from the first update.
+    const double c = terms.alpha, g = terms.g, h = terms.h, m = terms.m, o = terms.o, r = terms.r, t = terms.t;
+    const double rm = r - m;
+    double u = input;
+
+    for (int i = 0; i < sectionCount; ++i)
+    {
+        const double* coeff = coefficients.data() + 5 * i;
+        const double b1 = coeff[1], b2 = coeff[2], a2 = coeff[4];
+        const auto& st = sectionTerms[(size_t) i];
+
+        const double s1FromInput = -o * r * b2 / rm, s1FromOutput = o * r * a2 / rm;
+        const double s2FromInput = (t * (b2 * c - b1) - h * s1FromInput) / rm;
+        const double s2FromOutput = (t * st.a1MinusA2c - h * s1FromOutput) / rm;
+        const double y = u * (st.numeratorScale + st.rb0 - m * s1FromInput + g * s2FromInput)
+                       / (st.denominator + m * s1FromOutput - g * s2FromOutput);
+
+        states[(size_t) (2 * i)] = s1FromInput * u + s1FromOutput * y;
+        states[(size_t) (2 * i + 1)] = s2FromInput * u + s2FromOutput * y;
+
+        // The next section takes the output as the kernel hands it on, in single precision.
+        u = static_cast<double> (static_cast<float> (y));
+    }
+}
+
 void EllipticalBrickwall::setEdge (float edgeHz) noexcept
 {
     if (edgeHz != cachedEdgeHz)

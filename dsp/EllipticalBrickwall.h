@@ -25,6 +25,10 @@ public:
     // named: plain (128-bit vectors), wide (AVX2), or wide with the 32 registers of AVX-512VL.
     enum class Kernel { fastest, plain, wide, wideManyRegisters };
 
+    // The memories that a long run of one input leaves at the edge in use (before any
+    // call, silent ones): what comes in next meets no step (no allocation).
+    void settle (float input) noexcept;
+
     static void processPair (EllipticalBrickwall& a, EllipticalBrickwall& b, int n,
                              const float* inputA, const float* inputB, float* outputA, float* outputB,
                              float edgeHz, bool both, Kernel kernel = Kernel::fastest) noexcept;

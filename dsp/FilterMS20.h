@@ -17,6 +17,9 @@ public:
         cachedCutoffHz = cachedResonance = std::nan ("");
     }
 
+    // Silent memories, as prepare leaves them (no allocation).
+    void reset() noexcept { s1 = s2 = 0.0; }
+
     float process (float x, double cutoffHz, double resonance) noexcept
     {
         if (cutoffHz != cachedCutoffHz || resonance != cachedResonance)

@@ -30,6 +30,9 @@ public:
         delaySmoother.coefficient = coefficient;
     }
 
+    // Silences the line (no allocation); the delay stays.
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+
     // Reading at offset k before a run of writes sees the sample that will lie
     // the smoothed delay behind the k-th of them.
     float read (int offset = 0) noexcept

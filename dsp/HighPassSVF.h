@@ -16,6 +16,9 @@ public:
     {
     }
 
+    // Silent memories, as a new filter has them (no allocation).
+    void reset() noexcept { s1 = s2 = 0.0; }
+
     float process (float x, double cutoffHz, double damping) noexcept
     {
         if (cutoffHz != cachedCutoffHz || damping != cachedDamping)

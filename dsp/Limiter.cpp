@@ -29,3 +29,10 @@ Limiter::Limiter (double sr, int ringLength)
     ringSize = powerOfTwoAtLeast (std::max (ringLength, lookahead + 1));
     ring.assign ((size_t) ringSize, 0.0f);
 }
+
+void Limiter::reset() noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    envelope = static_cast<float> (ceiling);
+    heldPeak = static_cast<double> (envelope);
+}

@@ -21,6 +21,10 @@ public:
         return y;
     }
 
+    // A silent ring and the envelope at rest, as a new limiter has them (no allocation;
+    // with the held peak on the ceiling, the hold count and ring position change nothing).
+    void reset() noexcept;
+
     // n calls of process (in place or not), with the envelope held in locals.
     void processBlock (int n, const float* input, float* output) noexcept
     {

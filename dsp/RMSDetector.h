@@ -15,6 +15,9 @@ public:
         meanSquare = 0.0f;
     }
 
+    // Level 0, as prepare leaves it.
+    void reset() noexcept { meanSquare = 0.0f; }
+
     float process (float x) noexcept
     {
         const float d = x * x - meanSquare;

@@ -2,22 +2,28 @@
 
 #include <cassert>
 
-static_assert (CartExchange::maxKinds >= 16, "the exchange carries the kind in the low bits of a pair's address");
+static_assert (CartExchange::wholeChangeTags >= 4, "the exchange carries the kind and a change tag in the low bits of a pair's address");
 
 std::uintptr_t CartExchange::pack (SlotCarts* pair) noexcept
 {
     assert (pair->kindIndex < maxKinds);
-    return reinterpret_cast<std::uintptr_t> (pair) | pair->kindIndex;
+    const auto tag = pair->wholeChange % wholeChangeTags;
+    return reinterpret_cast<std::uintptr_t> (pair) | pair->kindIndex | (tag * maxKinds);
 }
 
 SlotCarts* CartExchange::pairIn (std::uintptr_t word) noexcept
 {
-    return reinterpret_cast<SlotCarts*> (word & ~static_cast<std::uintptr_t> (maxKinds - 1));
+    return reinterpret_cast<SlotCarts*> (word & ~static_cast<std::uintptr_t> (alignof (SlotCarts) - 1));
 }
 
 unsigned CartExchange::kindIn (std::uintptr_t word) noexcept
 {
     return static_cast<unsigned> (word & (maxKinds - 1));
+}
+
+unsigned CartExchange::wholeChangeIn (std::uintptr_t word) noexcept
+{
+    return static_cast<unsigned> ((word / maxKinds) % wholeChangeTags);
 }
 
 CartExchange::~CartExchange()
@@ -81,7 +87,7 @@ std::unique_ptr<SlotCarts> CartExchange::offer (std::unique_ptr<SlotCarts> pair)
     return passedOver;
 }
 
-SlotCarts* CartExchange::takeWaiting (unsigned selectedKindIndex) noexcept
+SlotCarts* CartExchange::takeWaiting (unsigned selectedKindIndex, const std::uint32_t* wholeChange) noexcept
 {
     // One pair handed back at a time: the next waits until a builder has freed the last.
     if (replaced.load (std::memory_order_acquire) != nullptr)
@@ -90,6 +96,9 @@ SlotCarts* CartExchange::takeWaiting (unsigned selectedKindIndex) noexcept
     auto word = waiting.load (std::memory_order_acquire);
 
     if (word == 0 || (current != nullptr && kindIn (word) != selectedKindIndex))
+        return current;
+
+    if (current != nullptr && wholeChange != nullptr && wholeChangeIn (word) != *wholeChange % wholeChangeTags)
         return current;
 
     // A builder that swaps or takes the pair meanwhile wins; the next block looks again.

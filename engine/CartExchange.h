@@ -14,6 +14,7 @@ struct alignas (64) SlotCarts
     CartTypeId kind = 0;
     unsigned kindIndex = 0;      // the kind's registration index (below 64)
     std::uint32_t rebuild = 0;   // the slot's rebuild count the pair was made for
+    std::uint32_t wholeChange = 0;   // the count of changes made as a whole begun when it was asked for
     std::array<std::shared_ptr<HardCart>, 2> carts;
 };
 
@@ -44,7 +45,9 @@ public:
         }
     };
 
-    static constexpr unsigned maxKinds = alignof (SlotCarts);
+    // The word carries the kind index and the low bits of the pair's whole-change count.
+    static constexpr unsigned maxKinds = 16;
+    static constexpr unsigned wholeChangeTags = alignof (SlotCarts) / maxKinds;
 
     CartExchange() = default;
     ~CartExchange();   // no thread may use the exchange any more
@@ -73,8 +76,10 @@ public:
     // Audio thread: takes the waiting pair if it is of the kind the slot selects now
     // (a pair made for a choice that was changed back is never played), unless the
     // pair it replaced last has not been collected yet; with nothing playing yet, it
-    // takes whatever waits. Returns the pair it plays.
-    SlotCarts* takeWaiting (unsigned selectedKindIndex) noexcept;
+    // takes whatever waits. Given a whole-change count, only a pair asked for while
+    // that many had begun (in its low bits): a pair of a change still to land waits
+    // for the landing. Returns the pair it plays.
+    SlotCarts* takeWaiting (unsigned selectedKindIndex, const std::uint32_t* wholeChange = nullptr) noexcept;
 
     // The pair the audio thread plays (audio thread, or while no audio runs).
     const SlotCarts* playing() const noexcept { return current; }
@@ -94,4 +99,5 @@ private:
     static std::uintptr_t pack (SlotCarts* pair) noexcept;
     static SlotCarts* pairIn (std::uintptr_t word) noexcept;
     static unsigned kindIn (std::uintptr_t word) noexcept;
+    static unsigned wholeChangeIn (std::uintptr_t word) noexcept;
 };

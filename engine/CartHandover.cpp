@@ -73,6 +73,7 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         std::unique_ptr<SlotCarts> collected, withdrawn, unused;
         CartExchange::Make wanted;
         unsigned kindIndex = 0;
+        std::uint32_t wholeChange = 0;
         float rate = 0.0f;
         int samplesPerBlock = 0;
 
@@ -111,6 +112,7 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
             if (builder == CartBuilder::worker)
                 workerMakeUnderWay[k] = wanted;
 
+            wholeChange = wholeChangesBegun.load (std::memory_order_acquire);
             rate = cartSampleRate;
             samplesPerBlock = cartBlockSize;
         }
@@ -119,6 +121,7 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
         pair->kind = wanted.kind;
         pair->kindIndex = kindIndex;
         pair->rebuild = wanted.rebuild;
+        pair->wholeChange = wholeChange;
 
         // With cartBuildLock held.
         auto endBuild = [&]
@@ -174,12 +177,12 @@ void WobblecrankAudioProcessor::makeCartsFor (int slot, CartBuilder builder)
     }
 }
 
-bool WobblecrankAudioProcessor::takeNewCarts() noexcept
+bool WobblecrankAudioProcessor::takeNewCarts (bool landing) noexcept
 {
     for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto k = (size_t) slot;
-        const auto* pair = cartExchanges[k].takeWaiting (selectedKindIndex (slot));
+        const auto* pair = cartExchanges[k].takeWaiting (selectedKindIndex (slot), landing ? nullptr : &wholeChangesLanded);
 
         // prepareToPlay always leaves a pair for every slot.
         if (pair == nullptr)
@@ -192,4 +195,50 @@ bool WobblecrankAudioProcessor::takeNewCarts() noexcept
     }
 
     return true;
+}
+
+void WobblecrankAudioProcessor::changeAsAWhole (const std::function<void()>& setParameters)
+{
+    // Ended even when making the carts throws, or the audio would wait for it forever.
+    struct Bracket
+    {
+        WobblecrankAudioProcessor& owner;
+
+        explicit Bracket (WobblecrankAudioProcessor& p) : owner (p)
+        {
+            owner.wholeChangesBegun.fetch_add (1, std::memory_order_acq_rel);
+            ++owner.stateLoadsInProgress;
+        }
+
+        void selectionsSet()
+        {
+            --owner.stateLoadsInProgress;
+            counted = false;
+        }
+
+        ~Bracket()
+        {
+            if (counted)
+                --owner.stateLoadsInProgress;
+
+            {
+                // The carts that land with the change: made for at least this rebuild
+                // (one more while a mark is still to be taken by a builder).
+                const std::lock_guard<std::mutex> lock (owner.cartBuildLock);
+
+                for (size_t k = 0; k < (size_t) numSlots; ++k)
+                    owner.rebuildsToLand[k].store (owner.cartRebuilds[k] + (owner.cartNeedsRebuild[k].load() ? 1u : 0u),
+                                                   std::memory_order_relaxed);
+            }
+
+            owner.wholeChangesEnded.fetch_add (1, std::memory_order_acq_rel);
+        }
+
+        bool counted = true;
+    } bracket (*this);
+
+    // Every selection first, then the carts once.
+    setParameters();
+    bracket.selectionsSet();
+    updateCarts (-1);
 }

@@ -60,7 +60,7 @@ void WobblecrankAudioProcessor::processCart (int slot, int channel, int n, const
 void WobblecrankAudioProcessor::processCarts (const int* slots, int firstChannel, int numChannels, int n,
                                               const float* const* input, float* const* output, bool passThrough)
 {
-    const int solo = cartSoloParam->get();
+    const int solo = chainRunning ? chainSettings.solo : cartSoloParam->get();
     bool running[2] {};
     float* wetBands[2] {};
 
@@ -132,7 +132,10 @@ void WobblecrankAudioProcessor::splitBands (const int* slots, int firstChannel, 
         crossover[lane] = crossovers[slot][(size_t) (firstChannel + lane)].get();
 
         // The frequencies are read once per call, so setting them once is the same as every sample.
-        crossover[lane]->setFrequencies (lowBandParam ((int) slot)->get(), highBandParam ((int) slot)->get());
+        if (chainRunning)
+            crossover[lane]->setFrequencies (chainSettings.lowBand[slot], chainSettings.highBand[slot]);
+        else
+            crossover[lane]->setFrequencies (lowBandParam ((int) slot)->get(), highBandParam ((int) slot)->get());
     }
 
     auto& bands = splitScratch;
@@ -153,7 +156,7 @@ void WobblecrankAudioProcessor::splitBands (const int* slots, int firstChannel, 
 
         for (int b = 0; b < numBands; ++b)
         {
-            int state = bandStateParam (slot, b)->getIndex();
+            int state = chainRunning ? chainSettings.bandStates[(size_t) slot][(size_t) b] : bandStateParam (slot, b)->getIndex();
 
             // An empty slot passes its muted bands instead of silencing them.
             if (emptySlot && state == muteBand)

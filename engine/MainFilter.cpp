@@ -43,7 +43,7 @@ namespace
 
 void WobblecrankAudioProcessor::setMainFilterTargets (int channel, float cutoffHz)
 {
-    const int type = filterTypeParam->getIndex();
+    const int type = chainRunning ? chainSettings.filterType : filterTypeParam->getIndex();
     filterTypeFades[(size_t) channel].setTarget (type == 0 ? 0.0f : 1.0f);
 
     const bool open = (cutoffHz > 19900.0f && type == 0) || (cutoffHz < 25.0f && type == 1);

@@ -27,6 +27,8 @@ namespace
     constexpr float tenMilliseconds = 0.01f;
     constexpr float routingFadeSeconds = 2.0f * 0.001f;
     constexpr float routingHoldSeconds = 10.0f * 0.001f;
+    constexpr float wholeChangeFadeSeconds = 3.0f * 0.001f;
+    constexpr float wholeChangeSettleSeconds = 20.0f * 0.001f;
     constexpr float parallelGain = 0.70794576f;   // 10^-0.15: two summed slots at -3 dB
     constexpr float feedbackBias = 0.123f;
 
@@ -169,6 +171,15 @@ void WobblecrankAudioProcessor::prepareToPlay (double sampleRate, int)
     routingHold = 0;
     adoptRoutingNow = true;
 
+    // Whatever was changed before now is taken as the first block finds it.
+    wholeChangesLanded = wholeChangesBegun.load (std::memory_order_acquire);
+    wholeChangeFade = WholeChangeFade::none;
+    wholeChangeGain = 1.0f;
+    wholeChangeHold = 0;
+    wholeChangeStep = 1.0f / static_cast<float> (std::max (1, stepsFor (sr, wholeChangeFadeSeconds)));
+    chainSettings = readChainSettings();
+    audioSincePrepare = false;
+
     for (int k = 0; k < numSlots; ++k)
         for (auto& crossover : crossovers[(size_t) k])
             crossover = std::make_shared<CrossoverLR> (static_cast<int> (sr), lowBandParam (k)->get(), highBandParam (k)->get());
@@ -231,6 +242,7 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
 
     blocksProcessed.store (blocksProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     followTransport();
+    followWholeChanges();
     updateLimiterLatency();
 
     // Rendering offline there is no deadline, and a change on this thread must
@@ -249,13 +261,141 @@ void WobblecrankAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool 
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, subBlockSize);
+
+        if (done > 0)
+            followWholeChanges();
+
+        const bool fading = wholeChangeFade != WholeChangeFade::none;
+
+        if (fading)
+            fadeAroundWholeChange (n);
+
         processSubBlock (n, nIn, nOut, channels.data(), active);
+
+        if (fading)
+            finishWholeChangeFade (n, nIn, channels.data());
 
         for (int c = 0; c < nIn; ++c)
             channels[(size_t) c] += n;
 
         done += n;
     }
+
+    audioSincePrepare = true;
+}
+
+void WobblecrankAudioProcessor::followWholeChanges() noexcept
+{
+    // A change counts itself begun before it sets anything: when none has begun since
+    // the last landing, every value read before the count is from before the change.
+    const auto settings = readChainSettings();
+    const auto begun = wholeChangesBegun.load (std::memory_order_acquire);
+
+    if (begun == wholeChangesLanded)
+    {
+        chainSettings = settings;
+        return;
+    }
+
+    // Nothing heard yet: taken as it is, as a change before prepareToPlay is.
+    if (! audioSincePrepare)
+    {
+        wholeChangesLanded = begun;
+        chainSettings = settings;
+        return;
+    }
+
+    // The old carts and settings play on while the output fades out.
+    if (wholeChangeFade == WholeChangeFade::none || wholeChangeFade == WholeChangeFade::in)
+        wholeChangeFade = WholeChangeFade::out;
+
+    if (wholeChangeFade == WholeChangeFade::silent)
+        landWholeChanges();
+}
+
+bool WobblecrankAudioProcessor::landWholeChanges() noexcept
+{
+    // Every change begun has ended (ended read first: equal counts then mean none was under way).
+    const auto ended = wholeChangesEnded.load (std::memory_order_acquire);
+    const auto begun = wholeChangesBegun.load (std::memory_order_acquire);
+
+    if (ended != begun || ! takeNewCarts (true))
+        return false;
+
+    // Every slot plays the kind selected, made for the rebuild the last change asked for.
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto* pair = cartExchanges[(size_t) slot].playing();
+        const auto behind = static_cast<std::int32_t> (pair->rebuild - rebuildsToLand[(size_t) slot].load (std::memory_order_relaxed));
+
+        if (pair->kindIndex != selectedKindIndex (slot) || behind < 0)
+            return false;
+    }
+
+    wholeChangesLanded = begun;
+    chainSettings = readChainSettings();
+    updateLimiterLatency();
+
+    // Gains, mix, feedback and the main filter take their next targets at once.
+    for (size_t c = 0; c < 2; ++c)
+        for (auto* smoother : { &mixSmoothers[c], &inputGainSmoothers[c], &outputGainSmoothers[c],
+                                &feedbackGainSmoothers[c], &filterTypeFades[c], &filterBypassFades[c] })
+            smoother->fresh = true;
+
+    // What the old settings left where it outlasts the silence below would play on
+    // at the new gains: the loop (its line and its limiter's lookahead; the brickwall
+    // after them rests on the bias alone, as after a long silence, not on a step), the
+    // main filter and its level detector, and the crossovers, whose remains a low
+    // cutoff after them makes last (a loud signal, a low end).
+    for (size_t c = 0; c < 2; ++c)
+    {
+        feedbackDelays[c]->clear();
+        feedbackLimiters[c]->reset();
+        feedbackBrickwalls[c]->settle (transportRamps[c].current * feedbackBias);
+        filterLevelDetectors[c]->reset();
+        lowPassFilters[c]->reset();
+        highPassFilters[c]->reset();
+
+        for (auto& slot : crossovers)
+            slot[c]->reset();
+    }
+
+    // The new carts' own start dies away while the output is still silent.
+    wholeChangeHold = stepsFor (currentSampleRate, wholeChangeSettleSeconds);
+    wholeChangeFade = WholeChangeFade::in;
+    return true;
+}
+
+void WobblecrankAudioProcessor::fadeAroundWholeChange (int n) noexcept
+{
+    const float step = wholeChangeFade == WholeChangeFade::out ? -wholeChangeStep
+                     : wholeChangeFade == WholeChangeFade::in ? wholeChangeStep : 0.0f;
+    const bool fadingIn = wholeChangeFade == WholeChangeFade::in;
+    float gain = wholeChangeGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (wholeChangeHold > 0)
+            --wholeChangeHold;
+        else
+            gain = std::clamp (gain + step, 0.0f, 1.0f);
+
+        wholeChangeGains[(size_t) i] = gain;
+    }
+
+    wholeChangeGain = gain;
+
+    if (wholeChangeFade == WholeChangeFade::out && gain <= 0.0f)
+        wholeChangeFade = WholeChangeFade::silent;
+    else if (fadingIn && gain >= 1.0f)
+        wholeChangeFade = WholeChangeFade::none;
+}
+
+void WobblecrankAudioProcessor::finishWholeChangeFade (int n, int numChannels, float* const* x) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            x[c][i] *= wholeChangeGains[(size_t) i];
 }
 
 void WobblecrankAudioProcessor::followTransport()
@@ -274,7 +414,7 @@ void WobblecrankAudioProcessor::followTransport()
 
 void WobblecrankAudioProcessor::updateLimiterLatency()
 {
-    const bool on = postLimiterParam->get();
+    const bool on = chainSettings.postLimiter;
     const bool changed = on != postLimiterActive;
 
     if (changed)
@@ -340,16 +480,53 @@ void WobblecrankAudioProcessor::reportLatencyOnMessageThread()
 }
 
 //==============================================================================
+WobblecrankAudioProcessor::ChainSettings WobblecrankAudioProcessor::readChainSettings() const noexcept
+{
+    ChainSettings s;
+    s.preFilter = preFilterParam->get();
+    s.filterType = filterTypeParam->getIndex();
+    s.freq = freqParam->get();
+    s.mix = mixParam->get();
+    s.inputGainDb = inputGainParam->get();
+    s.outputGainDb = outputGainParam->get();
+    s.feedbackDb = feedbackParam->get();
+    s.feedbackTimeMs = feedbackTimeParam->get();
+    s.feedbackDrive = feedbackDriveParam->get();
+    s.postLimiter = postLimiterParam->get();
+    s.routing12 = sigFlowParam->getIndex();
+    s.routing3 = sigFlow2Param->getIndex();
+    s.routingInvert = sigFlowInvertParam->get();
+    s.solo = cartSoloParam->get();
+
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const auto slot = (size_t) k;
+
+        for (int m = 0; m < 3; ++m)
+            s.macros[slot][(size_t) m] = macroParam (k, m)->get();
+
+        s.lowBand[slot] = lowBandParam (k)->get();
+        s.highBand[slot] = highBandParam (k)->get();
+
+        for (int b = 0; b < numBands; ++b)
+            s.bandStates[slot][(size_t) b] = bandStateParam (k, b)->getIndex();
+    }
+
+    return s;
+}
+
 void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float* const* x, bool active)
 {
     const double sr = currentSampleRate;
-    const bool preFilter = preFilterParam->get();
-    const float freq = freqParam->get();
+    const auto& settings = chainSettings;
+    chainRunning = true;
+    const bool preFilter = settings.preFilter;
+    const float freq = settings.freq;
 
     // 1. Input stage.
-    const float mixTarget = active ? mixParam->get() : 0.0f;
-    const float inputGain = inputGainFromDb (inputGainParam->get());
-    const float outputGain = outputGainFromDb (outputGainParam->get());
+    const float mixTarget = active ? settings.mix : 0.0f;
+    const float inputGain = inputGainFromDb (settings.inputGainDb);
+    const float outputGain = outputGainFromDb (settings.outputGainDb);
 
     for (int c = 0; c < nIn; ++c)
     {
@@ -377,9 +554,10 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     // 2. Macros.
     for (int k = 0; k < numSlots; ++k)
     {
-        const float a = macroParam (k, 0)->get() / 100.0f;
-        const float b = macroParam (k, 1)->get() / 100.0f;
-        const float cMacro = macroParam (k, 2)->get() / 100.0f;
+        const auto& macros = settings.macros[(size_t) k];
+        const float a = macros[0] / 100.0f;
+        const float b = macros[1] / 100.0f;
+        const float cMacro = macros[2] / 100.0f;
 
         for (auto& cart : cartSlots[(size_t) k])
         {
@@ -390,11 +568,11 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     }
 
     // 3. Feedback read.
-    const float feedbackDb = feedbackParam->get();
+    const float feedbackDb = settings.feedbackDb;
     const float feedbackGain = feedbackDb < -23.9f ? 0.0f : feedbackGainFromDb (feedbackDb);
-    const float delayTime = std::max (static_cast<float> (sr) * feedbackTimeParam->get() / 1000.0f,
+    const float delayTime = std::max (static_cast<float> (sr) * settings.feedbackTimeMs / 1000.0f,
                                       static_cast<float> (subBlockSize));
-    const float drive = feedbackDriveParam->get() / 100.0f * 9.0f + 1.0f;
+    const float drive = settings.feedbackDrive / 100.0f * 9.0f + 1.0f;
 
     for (int c = 0; c < nIn; ++c)
     {
@@ -457,14 +635,14 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     if (adoptRoutingNow)
     {
         adoptRoutingNow = false;
-        routing12 = sigFlowParam->getIndex();
-        routing3 = sigFlow2Param->getIndex();
-        routingInvert = sigFlowInvertParam->get();
+        routing12 = settings.routing12;
+        routing3 = settings.routing3;
+        routingInvert = settings.routingInvert;
     }
 
-    const int requested12 = sigFlowParam->getIndex();
-    const int requested3 = sigFlow2Param->getIndex();
-    const bool requestedInvert = sigFlowInvertParam->get();
+    const int requested12 = settings.routing12;
+    const int requested3 = settings.routing3;
+    const bool requestedInvert = settings.routingInvert;
     const bool changed = requested12 != routing12 || requested3 != routing3 || requestedInvert != routingInvert;
     const bool holding = changed || routingHold > 0;
     const bool fading = holding || routingFade.current < 1.0f;
@@ -649,7 +827,7 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
     vectorCopy (n, feedbackBuffers[(size_t) nIn - 1].data(), feedbackBuffer.data());
 
     // 7. Output stage.
-    const bool limiterOn = postLimiterParam->get();
+    const bool limiterOn = settings.postLimiter;
 
     if (! preFilter)
         applyMainFilter (n, nIn, x, freq, 1.0f);
@@ -697,4 +875,6 @@ void WobblecrankAudioProcessor::processSubBlock (int n, int nIn, int nOut, float
             mixSmoothers[ch] = mix;
         }
     }
+
+    chainRunning = false;
 }

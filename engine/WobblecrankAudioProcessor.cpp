@@ -194,14 +194,10 @@ void WobblecrankAudioProcessor::setStateInformation (const void* data, int sizeI
     if (sizeInBytes < 0)
         return;
 
+    // Fresh carts for every slot the state names a known kind for, made here.
     if (const auto state = PluginState::fromBytes (data, static_cast<std::size_t> (sizeInBytes)))
     {
-        ++stateLoadsInProgress;
-        applyState (*state);
-        --stateLoadsInProgress;
-
-        // Fresh carts for every slot the state names a known kind for, made here.
-        updateCarts (-1);
+        changeAsAWhole ([this, &state] { applyState (*state); });
         announceValuesToLv2Host();
     }
 }
@@ -310,70 +306,74 @@ namespace
 
 void WobblecrankAudioProcessor::randomiseParameters()
 {
-    auto uniform = [this] { return std::generate_canonical<double, 53> (randomEngine); };
-    auto inRange = [&uniform] (juce::AudioParameterFloat& p)
-    {
-        const auto& range = p.getNormalisableRange();
-        const double start = range.start, end = range.end;
-        return static_cast<float> (start + (end - start) * uniform());
-    };
-
-    randomiseChoice (*sigFlowParam);
-    randomiseChoice (*sigFlow2Param);
-    setWithGesture (*sigFlowInvertParam, uniform() >= 0.5);
-
-    const int kinds = static_cast<int> (cartFactory.size());
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        for (int m = 0; m < 3; ++m)
+    changeAsAWhole ([this] {
+        auto uniform = [this] { return std::generate_canonical<double, 53> (randomEngine); };
+        auto inRange = [&uniform] (juce::AudioParameterFloat& p)
         {
-            auto& macro = *macroParam (s, m);
-            setWithGesture (macro, inRange (macro));
+            const auto& range = p.getNormalisableRange();
+            const double start = range.start, end = range.end;
+            return static_cast<float> (start + (end - start) * uniform());
+        };
+
+        randomiseChoice (*sigFlowParam);
+        randomiseChoice (*sigFlow2Param);
+        setWithGesture (*sigFlowInvertParam, uniform() >= 0.5);
+
+        const int kinds = static_cast<int> (cartFactory.size());
+
+        for (int s = 0; s < numSlots; ++s)
+        {
+            for (int m = 0; m < 3; ++m)
+            {
+                auto& macro = *macroParam (s, m);
+                setWithGesture (macro, inRange (macro));
+            }
+
+            std::uniform_int_distribution<int> kind (0, (s == 0 ? kinds - 1 : kinds) - 1);
+            setWithGesture (*selectParam (s), kind (randomEngine));
+
+            setWithGesture (*lowBandParam (s), inRange (*lowBandParam (s)));
+            setWithGesture (*highBandParam (s), inRange (*highBandParam (s)));
+
+            for (int b = 0; b < numBands; ++b)
+                randomiseChoice (*bandStateParam (s, b));
         }
 
-        std::uniform_int_distribution<int> kind (0, (s == 0 ? kinds - 1 : kinds) - 1);
-        setWithGesture (*selectParam (s), kind (randomEngine));
-
-        setWithGesture (*lowBandParam (s), inRange (*lowBandParam (s)));
-        setWithGesture (*highBandParam (s), inRange (*highBandParam (s)));
-
-        for (int b = 0; b < numBands; ++b)
-            randomiseChoice (*bandStateParam (s, b));
-    }
-
-    if (getCartTypeIdInSlot (2) == 0 && sigFlow2Param->getIndex() == 1)
-        setWithGesture (*sigFlow2Param, 0);
+        if (getCartTypeIdInSlot (2) == 0 && sigFlow2Param->getIndex() == 1)
+            setWithGesture (*sigFlow2Param, 0);
+    });
 }
 
 void WobblecrankAudioProcessor::resetAllToDefault()
 {
-    setWithGesture (*mixParam, 100.0f);
-    setWithGesture (*outputGainParam, 0.0f);
-    setWithGesture (*inputGainParam, 0.0f);
-    setWithGesture (*preFilterParam, false);
-    setWithGesture (*filterTypeParam, 0);
-    setWithGesture (*freqParam, 20000.0f);
-    setWithGesture (*feedbackParam, -24.0f);
-    setWithGesture (*feedbackTimeParam, 1.0f);
-    setWithGesture (*feedbackDriveParam, 0.0f);
-    setWithGesture (*cartSoloParam, 0);
-    setWithGesture (*sigFlowParam, 0);
-    setWithGesture (*sigFlow2Param, 0);
-    setWithGesture (*sigFlowInvertParam, false);
+    changeAsAWhole ([this] {
+        setWithGesture (*mixParam, 100.0f);
+        setWithGesture (*outputGainParam, 0.0f);
+        setWithGesture (*inputGainParam, 0.0f);
+        setWithGesture (*preFilterParam, false);
+        setWithGesture (*filterTypeParam, 0);
+        setWithGesture (*freqParam, 20000.0f);
+        setWithGesture (*feedbackParam, -24.0f);
+        setWithGesture (*feedbackTimeParam, 1.0f);
+        setWithGesture (*feedbackDriveParam, 0.0f);
+        setWithGesture (*cartSoloParam, 0);
+        setWithGesture (*sigFlowParam, 0);
+        setWithGesture (*sigFlow2Param, 0);
+        setWithGesture (*sigFlowInvertParam, false);
 
-    for (int s = 0; s < numSlots; ++s)
-    {
-        for (int m = 0; m < 3; ++m)
-            setWithGesture (*macroParam (s, m), 50.0f);
+        for (int s = 0; s < numSlots; ++s)
+        {
+            for (int m = 0; m < 3; ++m)
+                setWithGesture (*macroParam (s, m), 50.0f);
 
-        setWithGesture (*selectParam (s), 0);
-        setWithGesture (*lowBandParam (s), 151.0f);
-        setWithGesture (*highBandParam (s), 2000.0f);
+            setWithGesture (*selectParam (s), 0);
+            setWithGesture (*lowBandParam (s), 151.0f);
+            setWithGesture (*highBandParam (s), 2000.0f);
 
-        for (int b = 0; b < numBands; ++b)
-            setWithGesture (*bandStateParam (s, b), 0);
-    }
+            for (int b = 0; b < numBands; ++b)
+                setWithGesture (*bandStateParam (s, b), 0);
+        }
+    });
 }
 
 //==============================================================================

@@ -111,6 +111,8 @@ public:
     void randomiseParameters();
     void resetAllToDefault();
     void randomiseChoice (juce::AudioParameterChoice& parameter);
+    // Test seam: the draws from here on come from this seed.
+    void seedRandomise (std::uint32_t seed) { randomEngine.seed (seed); }
 
     //==============================================================================
     // Parameters, owned by the AudioProcessor base; pointers held since construction.
@@ -193,6 +195,12 @@ private:
     void applyState (const PluginState& state);
     void announceValuesToLv2Host();         // not on the audio thread
 
+    // Sets many parameters at once (a state load, randomise, reset) so that while audio
+    // runs the change lands as a whole: the output fades out on the old carts and
+    // settings, everything is taken at once with the new carts, and the output fades
+    // back in. Any thread.
+    void changeAsAWhole (const std::function<void()>& setParameters);
+
     //==============================================================================
     // The block processing chain.
     void process (juce::AudioBuffer<float>& buffer, bool active);
@@ -201,6 +209,13 @@ private:
                           float* const* channels, bool active);
     void followTransport();
     int limiterLookahead() const;
+
+    // Audio thread: the fade around a change made as a whole, and its landing.
+    void followWholeChanges() noexcept;
+    bool landWholeChanges() noexcept;
+    // The sub-block's gains of the fade, then the output faded by them.
+    void fadeAroundWholeChange (int numSamples) noexcept;
+    void finishWholeChangeFade (int numSamples, int numChannels, float* const* channels) noexcept;
 
     //==============================================================================
     // Cart changes. New carts are made and prepared on the thread that changed a
@@ -222,7 +237,8 @@ private:
     // the worker's); the others look again should it change.
     enum class CartBuilder { worker, selectionChange, other };
     void makeCartsFor (int slot, CartBuilder builder);
-    bool takeNewCarts() noexcept;           // audio thread
+    // Audio thread; the carts of a change made as a whole are taken only as it lands.
+    bool takeNewCarts (bool landing = false) noexcept;
 
     // The registration index of the kind a slot's selection makes (the audio thread reads it too).
     unsigned selectedKindIndex (int slot) const noexcept;
@@ -254,6 +270,12 @@ private:
     std::function<void (int, CartTypeId)> cartsBeingMade;   // guarded by cartObserverLock
     // A state load sets every selection first and then makes the carts once.
     std::atomic<int> stateLoadsInProgress { 0 };
+
+    // Changes made as a whole, begun and ended so far, and per slot the rebuild count
+    // the pair must have been made for that the last one to end asked for (guarded by
+    // cartBuildLock for writing; published by the count ended).
+    std::atomic<std::uint32_t> wholeChangesBegun { 0 }, wholeChangesEnded { 0 };
+    std::array<std::atomic<std::uint32_t>, numSlots> rebuildsToLand {};
 
     // Per slot and choice, the registration index of the kind it makes; per index, the kind.
     std::array<std::array<std::uint8_t, cartChoiceListSize>, numSlots> kindIndexForChoice {};
@@ -313,6 +335,36 @@ private:
     double currentSampleRate = 44100.0;
     int subBlockSize = 16;
     bool prepared = false;
+
+    // Every parameter the chain plays with, taken once per sub-block, and kept while a
+    // change made as a whole is under way: the old sound fades out on the old settings.
+    // A stage called on its own, outside the chain, reads the parameters.
+    struct ChainSettings
+    {
+        bool preFilter = false, postLimiter = true, routingInvert = false;
+        int filterType = 0, routing12 = 0, routing3 = 0, solo = 0;
+        float freq = 20000.0f, mix = 100.0f, inputGainDb = 0.0f, outputGainDb = 0.0f;
+        float feedbackDb = -24.0f, feedbackTimeMs = 1.0f, feedbackDrive = 0.0f;
+        std::array<std::array<float, 3>, numSlots> macros {};   // A, B, C per slot
+        std::array<float, numSlots> lowBand {}, highBand {};
+        std::array<std::array<int, numBands>, numSlots> bandStates {};
+    };
+
+    ChainSettings readChainSettings() const noexcept;
+
+    ChainSettings chainSettings;
+    bool chainRunning = false;   // inside processSubBlock
+
+    // The audio thread's side of changes made as a whole: the count it has landed, and
+    // the fade of the whole output around the landing (linear, a few milliseconds).
+    enum class WholeChangeFade { none, out, silent, in };
+    std::uint32_t wholeChangesLanded = 0;
+    WholeChangeFade wholeChangeFade = WholeChangeFade::none;
+    float wholeChangeGain = 1.0f;
+    float wholeChangeStep = 1.0f;
+    int wholeChangeHold = 0;   // samples of silence still to come before the fade in
+    std::array<float, 16> wholeChangeGains {};
+    bool audioSincePrepare = false;
 
     PerChannelSmoothers mixSmoothers, inputGainSmoothers, outputGainSmoothers, feedbackGainSmoothers, transportRamps;
     PerChannelBuffers dryBuffers, preFeedbackBuffers;

@@ -305,9 +305,12 @@ TEST_F (ProcessorState, LoadingGivesFreshCartsEvenForTheSameKind)
     ASSERT_NE (before, nullptr);
     EXPECT_EQ (before->getTypeId(), 0u);
 
+    // The new carts land once the output has faded out (3 ms: 132 samples at 44.1 kHz).
     auto s = saved();
     load (s);
-    runOneBlock();
+
+    for (int block = 0; block < 3; ++block)
+        runOneBlock();
 
     EXPECT_NE (processor.getCart (1, 0), before);
     EXPECT_EQ (processor.getCart (1, 0)->getTypeId(), 0u);

@@ -1,6 +1,7 @@
 // The preset panel: layout of the list, openness and scroll across rescans, selection.
 
 #include "PresetPanelTestSupport.h"
+#include "support/LoadLevelStates.h"
 
 using namespace PresetTestSupport;
 
@@ -317,4 +318,33 @@ TEST_F (PresetPanelView, PaintsRowsInTheirColours)
     // picture from the tree's left edge on.
     EXPECT_EQ (rowColourAt ("b1", 2).getARGB(), juce::Colour (64, 64, 64).getARGB());
     EXPECT_NE (rowColourAt ("b2", 2).getARGB(), juce::Colour (64, 64, 64).getARGB());
+}
+
+// A preset chosen in the panel while audio plays (a click between two blocks) lands as
+// a whole: in the 300 ms after it the output stays within 1 dB of the louder of the
+// two states' steady peaks.
+TEST_F (PresetPanelView, ChoosingAPresetWhileAudioPlaysStaysWithinADecibelOfTheLouderState)
+{
+    using namespace LoadLevel;
+
+    const auto plain = stateOf (processor);
+    manager.refresh();
+    writePreset (home.user().getChildFile ("Levels/loud.gmipreset"), LoadLevel::loudBehindLowGains());
+    manager.refresh();
+    findItem<CategoryTreeItem> (userTree(), "Levels")->setOpen (true);
+
+    Mouse mouse (manager);
+    const auto loudRow = centreOf (userTree(), "loud");
+
+    Sine sine;
+    playSteadily (processor, sine, plain);
+
+    mouse.click (loudRow, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_EQ (processorState().mix, 25.0f);
+    const float peak = sine.play (processor, afterChangeSeconds);
+    processor.releaseResources();
+
+    auto make = [] { return std::make_unique<WobblecrankAudioProcessor>(); };
+    EXPECT_LE (aboveTheLouder (peak, make, plain, blockOf (loudBehindLowGains())), allowedDecibels)
+        << "after the click " << decibels (peak) << " dBFS";
 }
