@@ -118,6 +118,9 @@ namespace PointerTest
         return juce::Desktop::getInstance().getMainMouseSource().isDragging();
     }
 
+    // The library's own connection to the X server.
+    inline Display* libraryDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
+
     // Hands the library the events that wait for it on its X connection. The library's
     // loop wakes when the connection has something to read and never looks at what Xlib
     // has already read into its own queue, as any round trip to the server does in
@@ -126,7 +129,7 @@ namespace PointerTest
     // never. Returns whether there were any.
     inline bool deliverWaitingEvents()
     {
-        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        auto* display = libraryDisplay();
 
         if (display == nullptr || XEventsQueued (display, QueuedAfterReading) == 0)
             return false;
@@ -199,7 +202,10 @@ namespace PointerTest
     class Script : private juce::Timer
     {
     public:
-        explicit Script (RealPointer& pointerToUse) : pointer (pointerToUse) {}
+        explicit Script (RealPointer& pointerToUse, std::chrono::milliseconds bound = WaitFor::generousBound)
+            : pointer (pointerToUse), boundMilliseconds ((int) bound.count())
+        {
+        }
 
         // The action, the given time after the step before.
         Script& then (int milliseconds, std::function<void()> action)
@@ -222,6 +228,25 @@ namespace PointerTest
                 failure = "step " + std::to_string (next) + ": " + message;
 
             next = steps.size();
+        }
+
+        // The steps are over: what is open now was open at the end; whatever opens later
+        // comes from an event handled late.
+        void stepsOver()
+        {
+            if (ending)
+                return;
+
+            ending = true;
+            endingStarted = juce::Time::getMillisecondCounter();
+
+            auto& modal = *juce::ModalComponentManager::getInstance();
+
+            for (int i = 0; i < modal.getNumModalComponents(); ++i)
+                openAtEnd.emplace_back (modal.getModalComponent (i));
+
+            pointer.releaseHeld();
+            pointer.sync();
         }
 
         ::testing::AssertionResult run()
@@ -249,8 +274,6 @@ namespace PointerTest
         }
 
     private:
-        static constexpr int boundMilliseconds = (int) WaitFor::generousBound.count();
-
         struct Step
         {
             std::function<bool()> ready;
@@ -270,7 +293,7 @@ namespace PointerTest
                 runStep();
 
             if (next >= steps.size())
-                end();
+                closeWhatIsOpen();
         }
 
         void runStep()
@@ -285,7 +308,8 @@ namespace PointerTest
 
                 if (step.required)
                 {
-                    fail ("waited " + std::to_string (boundMilliseconds / 1000) + " s in vain for " + step.awaited);
+                    fail ("waited " + std::to_string (boundMilliseconds) + " ms in vain for " + step.awaited);
+                    stepsOver();
                     return;
                 }
             }
@@ -293,19 +317,14 @@ namespace PointerTest
             ++next;
             stepStarted = now;
             step.action();
+
+            if (next >= steps.size())
+                stepsOver();
         }
 
-        void end()
+        void closeWhatIsOpen()
         {
-            if (! ending)
-            {
-                ending = true;
-                endingStarted = juce::Time::getMillisecondCounter();
-                pointer.releaseHeld();
-                pointer.sync();
-                openAtEnd = closeOpenWindows();
-                return;
-            }
+            stepsOver();
 
             for (auto& window : closeOpenWindows())
             {
@@ -318,6 +337,7 @@ namespace PointerTest
         }
 
         RealPointer& pointer;
+        const int boundMilliseconds;
         std::vector<Step> steps;
         size_t next = 0;
         juce::uint32 stepStarted = 0, endingStarted = 0;
