@@ -22,16 +22,13 @@ namespace
         std::map<juce::Button*, int> clicks;
     };
 
-    // The library has seen the pointer where it was moved (the move's event was handled).
-    bool pointerSeenAt (juce::Point<int> screen)
+    // Where the buttons it listens to last saw the pointer dragged: the library's own
+    // pointer position is the X server's, however far behind its events are.
+    struct DragWatcher : public juce::MouseListener
     {
-        return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
-    }
-
-    bool buttonSeenDown (juce::ModifierKeys::Flags which)
-    {
-        return (juce::ModifierKeys::currentModifiers.getRawFlags() & which) != 0;
-    }
+        void mouseDrag (const juce::MouseEvent& event) override { lastSeen = event.getScreenPosition(); }
+        juce::Point<int> lastSeen;
+    };
 
     class ButtonMenuGesture : public PointerTest::PointerFixture
     {
@@ -58,7 +55,10 @@ namespace
                 button->addListener (editor->presetManager.get());
 
             for (auto* button : counted)
+            {
                 button->removeListener (&counter);
+                button->removeMouseListener (&drags);
+            }
 
             PointerFixture::TearDown();
         }
@@ -71,7 +71,10 @@ namespace
                 throw std::runtime_error (std::string ("no button ") + path);
 
             if (counted.addIfNotAlreadyThere (button))
+            {
                 button->addListener (&counter);
+                button->addMouseListener (&drags, true);
+            }
 
             return *button;
         }
@@ -80,23 +83,21 @@ namespace
         // it: on a loaded machine its events may come seconds late, and a release sent before
         // the press was seen would make a different gesture. whileHeld runs at the end of
         // the hold, once the library has seen the press and any move.
-        static void click (Script& script, RealPointer& pointer, unsigned int button, int holdMilliseconds,
-                           juce::Point<int> moveWhileHeld = {}, std::function<void()> whileHeld = [] {})
+        void click (Script& script, unsigned int button, int holdMilliseconds,
+                    juce::Point<int> moveWhileHeld = {}, std::function<void()> whileHeld = [] {})
         {
-            script.then (0, [&pointer, button] { pointer.press (button); })
-                  .when (PointerTest::buttonSeenDown, [] {}, patience)
-                  .then (holdMilliseconds, [&pointer, moveWhileHeld]
+            script.then (0, [this, button] { pointer.press (button); })
+                  .when (PointerTest::buttonSeenDown, [] {}, "the press to reach the library")
+                  .then (holdMilliseconds, [this, moveWhileHeld]
                   {
                       if (! moveWhileHeld.isOrigin())
                           pointer.moveTo (moveWhileHeld);
                   })
-                  .when ([moveWhileHeld] { return moveWhileHeld.isOrigin() || pointerSeenAt (moveWhileHeld); },
-                         std::move (whileHeld), patience)
-                  .then (0, [&pointer, button] { pointer.release (button); })
-                  .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {}, patience);
+                  .when ([this, moveWhileHeld] { return moveWhileHeld.isOrigin() || drags.lastSeen == moveWhileHeld; },
+                         std::move (whileHeld), "the move while held to reach the library")
+                  .then (0, [this, button] { pointer.release (button); })
+                  .when ([] { return ! PointerTest::buttonSeenDown(); }, [] {}, "the release to reach the library");
         }
-
-        static constexpr int patience = 10000;
 
         // What a press of the button would change: its own state and clicks, the plug-in's,
         // the help panel.
@@ -107,6 +108,7 @@ namespace
         }
 
         ClickCounter counter;
+        DragWatcher drags;
         juce::Array<juce::Button*> counted;
     };
 }
@@ -138,17 +140,17 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
         } slow, quick, moved;
 
         std::string afterLeftClick;
-        Script script;
+        Script script (pointer);
         script.then (0, [&] { pointer.moveTo (spot); }).then (150, [] {});
 
         // A slow right-click (held longer than a menu's 250 ms), a quick one, and one whose
         // pointer moves a little while the button is held.
         for (auto [seen, hold] : { std::pair { &slow, 400 }, std::pair { &quick, 60 }, std::pair { &moved, 60 } })
         {
-            click (script, pointer, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>(),
+            click (script, RealPointer::right, hold, seen == &moved ? spot + juce::Point<int> (2, 1) : juce::Point<int>(),
                    [button, seen = seen] { seen->shownDownWhileHeld = button->isDown(); });
 
-            script.when ([] { return openMenuWindow() != nullptr; }, [] {}, patience)
+            script.when ([] { return openMenuWindow() != nullptr; }, [] {}, "the menu")
                   .then (200, [&, seen = seen]
                   {
                       seen->menuOpen = openMenuWindow() != nullptr;
@@ -156,13 +158,13 @@ TEST_F (ButtonMenuGesture, ARightClickOpensTheMenuAndLeavesEveryButtonAsItWas)
                       seen->shownDown = button->isDown();
                       juce::PopupMenu::dismissAllActiveMenus();
                   })
-                  .when ([] { return openMenuWindow() == nullptr; }, [] {}, patience)
+                  .when ([] { return openMenuWindow() == nullptr; }, [] {}, "the menu to close")
                   .then (150, [&] { pointer.moveTo (spot); });
         }
 
         // The left button presses it at the same spot.
-        click (script, pointer, RealPointer::left, 60);
-        script.when ([&] { return looks (*button) != before; }, [] {}, patience)
+        click (script, RealPointer::left, 60);
+        script.when ([&] { return looks (*button) != before; }, [] {}, "the left click to press the button")
               .then (100, [&] { afterLeftClick = looks (*button); });
 
         ASSERT_TRUE (script.run());

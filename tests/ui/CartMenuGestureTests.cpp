@@ -4,6 +4,7 @@
 
 using EditorTest::setFromHost;
 using PointerTest::buttonSeenDown;
+using PointerTest::menuOnScreen;
 using PointerTest::openMenuWindow;
 using PointerTest::RealPointer;
 using PointerTest::Script;
@@ -43,12 +44,12 @@ TEST_F (CartMenuGesture, ASlowClickOnAnEmptySlotOpensTheMenuAndChoosesNothing)
     } seen;
 
     EditorTest::HostRecorder recorder (processor);
-    Script script;
+    Script script (pointer);
     const auto middle = emptyPicture.getScreenBounds().getCentre();
 
     script.then (0, [&] { pointer.moveTo (middle); })
           .then (100, [&] { pointer.press(); })
-          .when (buttonSeenDown, [] {})
+          .when (buttonSeenDown, [] {}, "the press to reach the library")
           // Held 400 ms without moving: longer than the menu's 250 ms.
           .then (400, [&] { pointer.release(); })
           .when ([&] { return openMenuWindow() != nullptr || select.getIndex() != 0; }, [&]
@@ -56,14 +57,14 @@ TEST_F (CartMenuGesture, ASlowClickOnAnEmptySlotOpensTheMenuAndChoosesNothing)
               seen.menuOpenAfterRelease = openMenuWindow() != nullptr;
               seen.choiceAfterRelease = select.getIndex();
               seen.hostEventsAfterRelease = recorder.events.size();
-          })
+          }, "a menu or a choice after the release")
           .then (300, [] {});
 
     // A second, deliberate click on the menu's third entry does choose it (the choice is
     // written once the menu's modal loop has returned).
     const auto chosen = [&] { return select.getIndex() != 0; };
-    PointerTest::clickEntry (script, pointer, 2, chosen)
-          .when (chosen, [&] { seen.choiceAfterSecondClick = select.getIndex(); });
+    PointerTest::clickEntry (script, pointer, 2)
+          .when (chosen, [&] { seen.choiceAfterSecondClick = select.getIndex(); }, "a cart to be chosen");
 
     ASSERT_TRUE (script.run());
 
@@ -84,18 +85,18 @@ TEST_F (CartMenuGesture, ASlowClickOnALoadedSlotsPictureChoosesNothing)
 
     bool menuOpen = false;
     int choice = -1;
-    Script script;
+    Script script (pointer);
 
     script.then (0, [&] { pointer.moveTo (title.getScreenBounds().getCentre()); })
           .then (100, [&] { pointer.press(); })
-          .when (buttonSeenDown, [] {})
+          .when (buttonSeenDown, [] {}, "the press to reach the library")
           .then (400, [&] { pointer.release(); })
           .when ([&] { return openMenuWindow() != nullptr || select.getIndex() != 5; }, [&]
           {
               menuOpen = openMenuWindow() != nullptr;
               choice = select.getIndex();
               juce::PopupMenu::dismissAllActiveMenus();
-          });
+          }, "a menu or a choice after the release");
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (menuOpen);
@@ -108,15 +109,15 @@ TEST_F (CartMenuGesture, APressThatLeavesThePictureBeforeItsReleaseOpensNoMenu)
     auto& emptyPicture = child ("Cart2/Background No Cart");
     auto& select = *processor.selectParam (1);
     bool menuOpen = true;
-    Script script;
+    Script script (pointer);
 
     const auto bounds = emptyPicture.getScreenBounds();
     script.then (0, [&] { pointer.moveTo (bounds.getCentre()); })
           .then (100, [&] { pointer.press(); })
-          .when (buttonSeenDown, [] {})
+          .when (buttonSeenDown, [] {}, "the press to reach the library")
           .then (100, [&] { pointer.moveTo (bounds.getBottomRight() + juce::Point<int> (20, 20)); })
           .then (100, [&] { pointer.release(); })
-          .when ([] { return ! buttonSeenDown(); }, [] {})
+          .when ([] { return ! buttonSeenDown(); }, [] {}, "the release to reach the library")
           .then (300, [&] { menuOpen = openMenuWindow() != nullptr; });
 
     ASSERT_TRUE (script.run());
@@ -133,7 +134,7 @@ TEST_F (CartMenuGesture, ASlowDoubleClickOnAnEmptySlotLeavesTheMenuOpenAndChoose
     bool menuOpen = false;
     std::string stateAfter;
     EditorTest::HostRecorder recorder (processor);
-    Script script;
+    Script script (pointer);
 
     // Two clicks 350 ms apart, press to press, at one spot: the second lands where the
     // menu that the first opened could lie.
@@ -141,11 +142,12 @@ TEST_F (CartMenuGesture, ASlowDoubleClickOnAnEmptySlotLeavesTheMenuOpenAndChoose
     PointerTest::click (script, pointer, RealPointer::left, 60);
     script.then (290, [] {});
     PointerTest::click (script, pointer, RealPointer::left, 60);
-    script.then (400, [&]
-    {
-        menuOpen = openMenuWindow() != nullptr;
-        stateAfter = PointerTest::stateOf (processor);
-    });
+    script.when (menuOnScreen (pointer), [] {}, "a menu on screen after the second click")
+          .then (400, [&]
+          {
+              menuOpen = openMenuWindow() != nullptr;
+              stateAfter = PointerTest::stateOf (processor);
+          });
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (menuOpen) << "the second click leaves a menu open";

@@ -8,7 +8,7 @@
 #include "presets/PresetTreeItem.h"
 #include "support/DistinctiveState.h"
 
-using PointerTest::buttonSeenDown;
+using PointerTest::menuOnScreen;
 using PointerTest::openMenuWindow;
 using PointerTest::RealPointer;
 using PointerTest::Script;
@@ -54,11 +54,11 @@ TEST_F (EditorMenuGesture, ASlowRightClickOpensTheMenuAndChoosesNothing)
         bool helpChosen = false;
     } seen;
 
-    Script script;
+    Script script (pointer);
     script.then (0, [&] { pointer.moveTo (backgroundSpot()); }).then (100, [] {});
     // Held 400 ms without moving: longer than a menu's 250 ms.
     PointerTest::click (script, pointer, RealPointer::right, 400);
-    script.when ([] { return openMenuWindow() != nullptr; }, [] {})
+    script.when (menuOnScreen (pointer), [] {}, "the menu on screen")
           .then (300, [&]
           {
               seen.menuOpen = openMenuWindow() != nullptr;
@@ -66,8 +66,8 @@ TEST_F (EditorMenuGesture, ASlowRightClickOpensTheMenuAndChoosesNothing)
           });
     // A deliberate click on "Help" chooses it.
     const auto helpShown = [&] { return editor->boringArea->isHelpShown(); };
-    PointerTest::clickEntry (script, pointer, helpEntry, helpShown)
-          .when (helpShown, [&] { seen.helpChosen = helpShown(); });
+    PointerTest::clickEntry (script, pointer, helpEntry)
+          .when (helpShown, [&] { seen.helpChosen = helpShown(); }, "Help to be chosen");
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (seen.menuOpen) << "the menu stays open after the release";
@@ -81,18 +81,20 @@ TEST_F (EditorMenuGesture, ADoubleRightClickLeavesTheMenuOpenAndChoosesNothing)
     const auto before = stateOf (processor);
     bool menuOpen = false;
     std::string after;
-    Script script;
+    Script script (pointer);
 
-    // Two clicks 350 ms apart, press to press, at one spot.
+    // Two clicks 350 ms apart, press to press, at one spot. The second click's menu then
+    // has the time to choose an entry, which it must not.
     script.then (0, [&] { pointer.moveTo (backgroundSpot()); }).then (100, [] {});
     PointerTest::click (script, pointer, RealPointer::right, 60);
     script.then (290, [] {});
     PointerTest::click (script, pointer, RealPointer::right, 60);
-    script.then (400, [&]
-    {
-        menuOpen = openMenuWindow() != nullptr;
-        after = stateOf (processor);
-    });
+    script.when (menuOnScreen (pointer), [] {}, "a menu on screen after the second click")
+          .then (400, [&]
+          {
+              menuOpen = openMenuWindow() != nullptr;
+              after = stateOf (processor);
+          });
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (menuOpen);
@@ -118,8 +120,9 @@ namespace
             preset = PresetManager::getPresetsFolder().getChildFile ("User/Gesture Test.gmipreset");
             ASSERT_TRUE (preset.replaceWithText (presetDocumentText (other)));
 
-            editor->presetButton->setToggleState (true, juce::sendNotification);   // shows and rescans the panel
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            // Shows and rescans the panel; the tree lays out its rows from the message loop.
+            editor->presetButton->setToggleState (true, juce::sendNotification);
+            ASSERT_TRUE (WaitFor::dispatchingUntil ([this] { return presetRow() != nullptr; })) << "the preset is not listed";
         }
 
         void TearDown() override
@@ -128,19 +131,22 @@ namespace
             DistinctiveEditor::TearDown();
         }
 
-        // The middle of the preset's row, in screen coordinates.
-        juce::Point<int> presetSpot()
+        juce::TreeView& userTree() { return editor->presetManager->getList().userTree.getTree(); }
+
+        // The preset's row, once the tree has laid it out and shows it.
+        juce::Component* presetRow()
         {
-            auto& tree = editor->presetManager->getList().userTree.getTree();
-            auto* root = tree.getRootItem();
+            if (auto* root = userTree().getRootItem())
+                for (int i = 0; i < root->getNumSubItems(); ++i)
+                    if (auto* item = dynamic_cast<PresetTreeItem*> (root->getSubItem (i)); item != nullptr && item->getName() == "Gesture Test")
+                        if (auto* row = userTree().getItemComponent (item); row != nullptr && row->isShowing())
+                            return row;
 
-            for (int i = 0; i < root->getNumSubItems(); ++i)
-                if (auto* item = dynamic_cast<PresetTreeItem*> (root->getSubItem (i)); item != nullptr && item->getName() == "Gesture Test")
-                    return tree.localPointToGlobal (item->getItemPosition (true).withHeight (item->getItemHeight()).getCentre());
-
-            ADD_FAILURE() << "the preset is not listed";
-            return {};
+            return nullptr;
         }
+
+        // The middle of the preset's row, in screen coordinates.
+        juce::Point<int> presetSpot() { return presetRow()->getScreenBounds().getCentre(); }
 
         std::string fileText() const { return preset.loadFileAsString().toStdString(); }
 
@@ -171,10 +177,10 @@ TEST_F (PresetMenuGesture, ASlowRightClickOnAUserPresetOpensItsMenuAndOverwrites
         bool updated = false;
     } seen;
 
-    Script script;
+    Script script (pointer);
     script.then (0, [&] { pointer.moveTo (spot); }).then (100, [] {});
     PointerTest::click (script, pointer, RealPointer::right, 400);
-    script.when ([] { return openMenuWindow() != nullptr; }, [] {})
+    script.when (menuOnScreen (pointer), [] {}, "the menu on screen")
           .then (300, [&]
           {
               seen.menuOpen = openMenuWindow() != nullptr;
@@ -183,8 +189,8 @@ TEST_F (PresetMenuGesture, ASlowRightClickOnAUserPresetOpensItsMenuAndOverwrites
           });
     // A deliberate click on "Update To Current" writes the current state.
     const auto updated = [&] { return fileText() != file; };
-    PointerTest::clickEntry (script, pointer, 0, updated)
-          .when (updated, [&] { seen.updated = updated(); });
+    PointerTest::clickEntry (script, pointer, 0)
+          .when (updated, [&] { seen.updated = updated(); }, "the preset to be overwritten");
 
     ASSERT_TRUE (script.run());
     EXPECT_TRUE (seen.menuOpen) << "the menu stays open after the release";

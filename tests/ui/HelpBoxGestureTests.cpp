@@ -44,11 +44,7 @@ TEST_F (HelpBoxGesture, ClicksAndWheelTurnsOnTheBoxLoadAndScrollNothingItHides)
 
     // Factory presets lie under the box (the list's rows are made once the loop runs).
     editor->boringArea->setHelpShown (false, juce::sendNotificationSync);
-
-    for (int i = 0; i < 500 && ! onFactoryList (underBox); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    ASSERT_TRUE (onFactoryList (underBox));
+    ASSERT_TRUE (WaitFor::dispatchingUntil ([&] { return onFactoryList (underBox); })) << "no factory preset lies under the box";
     editor->boringArea->setHelpShown (true, juce::sendNotificationSync);
     ASSERT_TRUE (editor->helpPanel->isShowing());
 
@@ -57,7 +53,7 @@ TEST_F (HelpBoxGesture, ClicksAndWheelTurnsOnTheBoxLoadAndScrollNothingItHides)
     std::string stateAfterBox;
     int viewAfterBox = -1, selectedAfterBox = -1;
 
-    Script script;
+    Script script (pointer);
     script.then (0, [&] { pointer.moveTo (editor->localPointToGlobal (underBox)); }).then (150, [] {});
     PointerTest::click (script, pointer, RealPointer::left, 60);
     script.then (0, [&] { pointer.press (wheelDown); pointer.release (wheelDown); })
@@ -75,9 +71,9 @@ TEST_F (HelpBoxGesture, ClicksAndWheelTurnsOnTheBoxLoadAndScrollNothingItHides)
     // Beside the box the wheel scrolls the list and a click loads a preset.
     script.then (0, [&] { pointer.moveTo (editor->localPointToGlobal (aboveBox)); }).then (150, [] {})
           .then (0, [&] { pointer.press (wheelDown); pointer.release (wheelDown); })
-          .when ([&] { return viewport.getViewPositionY() != viewBefore; }, [] {}, 5000);
+          .when ([&] { return viewport.getViewPositionY() != viewBefore; }, [] {}, "the wheel to scroll the list beside the box");
     PointerTest::click (script, pointer, RealPointer::left, 60);
-    script.when ([&] { return factoryTree().getNumSelectedItems() == 1; }, [] {}, 5000);
+    script.when ([&] { return factoryTree().getNumSelectedItems() == 1; }, [] {}, "the click beside the box to load a preset");
 
     ASSERT_TRUE (script.run());
 

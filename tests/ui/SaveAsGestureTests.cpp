@@ -59,8 +59,7 @@ namespace
             showEditor();
 
             // Moved to the right of the screen, away from its middle.
-            editor->setTopLeftPosition (520, 200);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            moveEditor ({ 520, 200 });
         }
 
         void TearDown() override
@@ -108,7 +107,7 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
         processor.mixParam->setValueNotifyingHost (processor.mixParam->convertTo0to1 (mix));
 
         std::vector<Question> questions;
-        juce::Component* lastAsked = nullptr;
+        juce::Component::SafePointer<juce::Component> lastAsked;
         bool dialogSeen = false, nameTakesKeys = false;
         juce::Rectangle<int> dialogBounds;
         juce::String offered, folder;
@@ -121,50 +120,40 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
         const auto asking = [&]
         {
             auto* question = dynamic_cast<juce::AlertWindow*> (topModal());
-            return question != nullptr && question != lastAsked;
+            return question != nullptr && question != lastAsked.getComponent();
         };
 
-        // The answer to a question: its replace button, clicked; nothing is clicked when
-        // nobody asks in time.
-        const auto answer = [&] (Script& s, int waitMilliseconds)
+        // The answer to the question asked, if one is: its replace button, clicked once the
+        // X server shows the question where the library placed it.
+        const auto answer = [&] (Script& s)
         {
             auto replace = std::make_shared<juce::Component::SafePointer<juce::Component>>();
 
-            s.when (asking, [&, replace]
+            s.then (0, [&, replace]
             {
                 auto* question = dynamic_cast<juce::AlertWindow*> (topModal());
 
-                if (question == nullptr || question == lastAsked)
+                if (question == nullptr || question == lastAsked.getComponent())
                     return;
 
                 lastAsked = question;
                 questions.push_back ({ question->getName(), dynamic_cast<WrappedAlertWindow*> (question) != nullptr, question->getScreenBounds() });
                 *replace = buttonCalled (*question, { "Replace", "Overwrite" });
-
-                if (*replace != nullptr)
-                    pointer.moveTo ((*replace)->getScreenBounds().getCentre());
-            }, waitMilliseconds)
-             .then (200, [&, replace] { if (*replace != nullptr) pointer.press(); })
-             .when ([replace] { return *replace == nullptr || PointerTest::buttonSeenDown(); }, [] {})
+            })
+             .when ([&, replace] { return *replace == nullptr || (lastAsked != nullptr && pointer.shows (*lastAsked)); }, [&, replace]
+             {
+                 if (*replace != nullptr)
+                     pointer.moveTo ((*replace)->getScreenBounds().getCentre());
+             }, "the question on screen")
+             .then (100, [&, replace] { if (*replace != nullptr) pointer.press(); })
+             .when ([replace] { return *replace == nullptr || PointerTest::buttonSeenDown(); }, [] {}, "the press to reach the library")
              .then (60, [&, replace] { if (*replace != nullptr) pointer.release(); })
-             .when ([replace] { return *replace == nullptr || ! PointerTest::buttonSeenDown(); }, [] {});
+             .when ([replace] { return *replace == nullptr || ! PointerTest::buttonSeenDown(); }, [] {}, "the release to reach the library");
         };
 
-        // The pointer is over the button once the library says so: the window has moved there.
-        // Until then it is moved by a pixel now and then, so that the server tells again.
-        Script script;
-        int polls = 0;
+        Script script (pointer);
         script.then (0, [&] { pointer.moveTo (saveButton.getScreenBounds().getCentre()); })
-              .when ([&]
-              {
-                  if (saveButton.isMouseOver())
-                      return true;
-
-                  if (++polls % 20 == 0)
-                      pointer.moveTo (saveButton.getScreenBounds().getCentre() + juce::Point<int> ((polls / 20) % 2, 0));
-
-                  return false;
-              }, [] {}, 10000).then (150, [] {});
+              .then (150, [] {});
         PointerTest::click (script, pointer, RealPointer::left, 60);
 
         // The dialog: where it opened and the name it offers; then the name is typed and saved.
@@ -184,10 +173,7 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
             offered = selected == browser.getRoot() ? juce::String() : selected.getFileName();
             folder = browser.getRoot().getFullPathName();
             browser.setFileName (c.typed);
-
-            if (auto* save = buttonCalled (dialog, { "Save" }))
-                pointer.moveTo (save->getScreenBounds().getCentre());
-        }, 10000);
+        }, "the save dialog");
 
         // What is typed goes into the name.
         script.when ([&nameTakesKeys]
@@ -196,14 +182,25 @@ TEST_F (SaveAsGesture, OpensOverAMovedEditorAndANameInAnyCaseIsAskedAboutOnceInT
             nameTakesKeys = dynamic_cast<juce::TextEditor*> (focused) != nullptr
                             && dynamic_cast<juce::FileBrowserComponent*> (focused->getParentComponent()) != nullptr;
             return nameTakesKeys;
-        }, [] {}, 3000).then (300, [] {});
+        }, [] {}, "the name to take the keys");
+
+        // The Save button, once the X server shows the dialog where the library placed it.
+        script.when ([&] { return topModal() != nullptr && pointer.shows (*topModal()); }, [&]
+        {
+            if (auto* save = buttonCalled (*topModal(), { "Save" }))
+                pointer.moveTo (save->getScreenBounds().getCentre());
+            else
+                script.fail ("the dialog has no Save button");
+        }, "the save dialog on screen").then (150, [] {});
         PointerTest::click (script, pointer, RealPointer::left, 60);
 
-        // Whoever asks is answered, twice if asked twice (a second question would come at once).
-        answer (script, 5000);
-        script.when (written, [] {}, 1500);
-        answer (script, 1500);
-        script.when (written, [] {}, 3000).then (300, [] {});
+        // Whoever asks is answered, twice if asked twice: a second question would come
+        // before anything is written.
+        script.when (asking, [] {}, "the question whether to replace the preset");
+        answer (script);
+        script.when ([&] { return written() || asking(); }, [] {}, "the preset written or a second question");
+        answer (script);
+        script.when (written, [] {}, "the preset written").then (300, [] {});
 
         // A window that a failing step left open would hold its loop, and this script in it.
         script.then (0, [] { for (int i = 0; i < 4; ++i) if (auto* modal = topModal()) modal->exitModalState (0); });
