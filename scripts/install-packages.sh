@@ -9,8 +9,9 @@ set -eu
 # juce-modules-source; the fonts the plug-in shows are in resources/fonts.
 build_packages="juce-modules-source fst-dev nlohmann-json3-dev cmake ninja-build g++ pkg-config ccache"
 
-# GoogleTest; Xvfb for the tests that open windows (xvfb-run needs xauth); xwininfo to find
-# the stand-alone app's window, xwd and netpbm for the screenshots; XTest for the real
+# GoogleTest; Xvfb for the tests that open windows (tests/support/own-screen.sh needs
+# xauth); xwininfo and xprop to find the stand-alone app's window, xwd and netpbm for the
+# screenshots; XTest for the real
 # pointer; clang and its runtimes for the sanitizers and libFuzzer; Google Benchmark and
 # valgrind for bench/; lilv (with the LV2 headers) for our own LV2 host.
 test_packages="libgtest-dev libgmock-dev xvfb xauth x11-utils x11-apps netpbm libxtst-dev

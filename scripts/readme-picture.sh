@@ -14,7 +14,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 rm -f build/screenshots/editor-VST3-loaded.png
 
-HOME=$home xvfb-run -a -s "-screen 0 1024x900x24" build/tests/host/host_tests_artefacts/Release/host_tests \
+HOME=$home tests/support/own-screen.sh 1024x900x24 build/tests/host/host_tests_artefacts/Release/host_tests \
     --format=VST3 --gtest_filter=HostEditor.OpensAtItsFixedSizeInAWindowAndFollowsTheHost
 
 mkdir -p docs

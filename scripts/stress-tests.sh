@@ -79,7 +79,7 @@ while [ "$run" -le "$suite_runs" ]; do
             test_home=$(mktemp -d)
             trap 'rm -rf "$test_home"' EXIT
             cmake --build build --parallel "$(nproc)" >/dev/null
-            cd build && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" \
+            cd build && HOME=$test_home ../tests/support/own-screen.sh 1280x1024x24 \
                 ctest --output-on-failure --parallel "$(nproc)"
         ) >"$logs/$name.log" 2>&1 || status=$?
     else

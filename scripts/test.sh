@@ -23,8 +23,10 @@ trap 'rm -rf "$test_home"' EXIT
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_TESTS=ON
 cmake --build build --parallel "$jobs"
 
-# A display for the tests that open windows; a free number, as others may hold :99.
-(cd build && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+# A display of their own for the tests that open windows (a free number, as others may
+# hold :99), from a script that waits for the server without xvfb-run's race.
+own_screen="$PWD/tests/support/own-screen.sh"
+(cd build && HOME=$test_home "$own_screen" 1280x1024x24 ctest --output-on-failure --parallel "$jobs")
 
 # The sanitizer builds reuse the painter the Release build made.
 painter=$(find "$PWD/build/tools/skin-painter" -type f -name WobblecrankSkinPainter -perm -u+x | head -n 1)
@@ -48,7 +50,7 @@ sanitized_run() {
     # shellcheck disable=SC2086
     cmake --build "$folder" --parallel "$jobs" --target $targets
     pattern=$(echo $targets | sed 's/ /$|^/g')
-    (cd "$folder" && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" \
+    (cd "$folder" && HOME=$test_home "$own_screen" 1280x1024x24 \
         ctest --output-on-failure --parallel "$jobs" -R "^${pattern}\$")
 }
 
@@ -77,7 +79,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DWOBBLE_SANITIZE=
 sanitized_run build-tsan realtime_tests
 # The picture store's test again in a process of its own, where the pictures are decoded
 # (tests/CMakeLists.txt); its target is built above.
-(cd build-tsan && HOME=$test_home xvfb-run -a -s "-screen 0 1280x1024x24" \
+(cd build-tsan && HOME=$test_home "$own_screen" 1280x1024x24 \
     ctest --output-on-failure -R '^realtime_picture_store$')
 
 # The plug-in formats and our host, all under ThreadSanitizer: the wrappers' threads.

@@ -30,7 +30,8 @@ namespace
     }
 
     // The audio thread, which the test can hold between blocks (a host stops its
-    // callbacks before it prepares again).
+    // callbacks before it prepares again). It counts the blocks it ran, so that a test
+    // waits for audio that ran, not for a time in which audio might run.
     class AudioThread
     {
     public:
@@ -53,6 +54,7 @@ namespace
                       }
 
                       block (n);
+                      blocksRun.fetch_add (1, std::memory_order_release);
                   }
               })
         {
@@ -87,10 +89,30 @@ namespace
             changed.notify_all();
         }
 
+        long blocks() const { return blocksRun.load (std::memory_order_acquire); }
+
+        // Until `count` more blocks have run, however late the thread gets a core,
+        // with the message loop running meanwhile. Returns whether they ran.
+        bool awaitBlocks (long count)
+        {
+            const long target = blocks() + count;
+            return WaitFor::dispatchingUntil ([&] { return blocks() >= target; });
+        }
+
+        // Runs `count` blocks and holds the thread again. Returns whether they ran.
+        bool play (long count)
+        {
+            resume();
+            const bool ran = awaitBlocks (count);
+            pause();
+            return ran;
+        }
+
     private:
         std::mutex lock;
         std::condition_variable changed;
         bool paused = true, running = false, stopping = false;
+        std::atomic<long> blocksRun { 0 };
         std::thread thread;
     };
 }
@@ -135,20 +157,13 @@ TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
         switchNext = true;
         const int expected = limiterOn ? 0 : 48;
 
-        // The host-side value is read while no block runs: an LV2 host sets it after
-        // every block on the audio thread.
-        audio.resume();
+        // At least one block between looks, which switches the limiter first; the
+        // host-side value is read while no block runs: an LV2 host sets it after every
+        // block on the audio thread.
         WaitFor::dispatchingUntil ([&]
         {
-            audio.pause();
-            const bool heard = ! switchNext && plugin->getLatencySamples() == expected;
-
-            if (! heard)
-                audio.resume();
-
-            return heard;
+            return audio.play (1) && ! switchNext && plugin->getLatencySamples() == expected;
         });
-        audio.pause();
 
         EXPECT_FALSE (switchNext) << "round " << round << ": the audio thread never switched the limiter";
         EXPECT_EQ (plugin->getLatencySamples(), expected) << "round " << round;
@@ -159,10 +174,7 @@ TEST (HostThreads, LatencyFollowsTheLimiterThroughPreparesAndRunningAudio)
             // running its loop meanwhile, as a host's does.
             std::atomic<bool> prepared { false };
             std::thread hostThread ([&] { plugin->prepareToPlay (48000.0, 128); prepared = true; });
-
-            while (! prepared)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
+            EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return prepared.load(); })) << "the host's prepare never ended";
             hostThread.join();
 
             // Some formats pass the report on through a message thread.
@@ -191,7 +203,7 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
     juce::MidiBuffer midi;
     std::atomic<bool> changing { false };
     double longestDuringChange = 0.0, longest = 0.0;
-    std::atomic<long> blocks { 0 }, blocksDuringChange { 0 };
+    std::atomic<long> blocksDuringChange { 0 };
     bool finite = true;
 
     AudioThread audio ([&] (long n)
@@ -216,23 +228,22 @@ TEST (HostThreads, AutomationMeetsTheHostsOwnChangesOfACart)
             ++blocksDuringChange;
         }
 
-        ++blocks;
         std::this_thread::sleep_until (start + std::chrono::microseconds (333));
     });
 
     // Audio runs, its automation switching the cart, before the host's view changes it.
     audio.resume();
-    EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return blocks >= 16; })) << "the audio thread never ran";
+    EXPECT_TRUE (audio.awaitBlocks (16)) << "the audio thread never ran";
 
     for (int round = 0; round < 4; ++round)
     {
-        // Each change meets two switches by automation, however late the audio thread runs.
-        const long before = blocksDuringChange;
+        // Each change lasts 16 blocks, which meet two switches by automation, however
+        // late the audio thread runs: a count of blocks, not a time.
         changing = true;
         select->beginChangeGesture();
         select->setValueNotifyingHost (choiceValue (*select, round % 2 == 0 ? 11 : 6));
         select->endChangeGesture();
-        WaitFor::dispatchingUntil ([&] { return blocksDuringChange >= before + 16; });
+        EXPECT_TRUE (audio.awaitBlocks (16)) << "round " << round << ": the audio thread stopped";
         changing = false;
     }
 
@@ -302,10 +313,10 @@ TEST (HostThreads, InstancesDestroyedOnAHostThreadWhileTheyReportTheirLatency)
             std::this_thread::sleep_for (std::chrono::microseconds (300));
         });
 
-        std::uniform_int_distribution<int> playFor (5, 60);
-        audio.resume();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (playFor (rng));
-        audio.pause();
+        // A switch every 4 blocks: between 4 and 40 of them, so that the instance goes
+        // at a different moment of its reports each round.
+        std::uniform_int_distribution<long> blocksToPlay (16, 160);
+        ASSERT_TRUE (audio.play (blocksToPlay (rng))) << "round " << round << ": the audio thread never ran";
 
         // The host hands the instance to a thread of its own, while its message loop
         // goes on (JUCE's hosting cleans up on it). The listener stays to the end: JUCE's
@@ -318,11 +329,11 @@ TEST (HostThreads, InstancesDestroyedOnAHostThreadWhileTheyReportTheirLatency)
             destroyed = true;
         });
 
-        while (! destroyed)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-
+        EXPECT_TRUE (WaitFor::dispatchingUntil ([&] { return destroyed.load(); })) << "round " << round << ": never destroyed";
         hostThread.join();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        // What the hosting posted for the instance before it went reaches the host now.
+        EXPECT_TRUE (WaitFor::everyPostedMessageDelivered());
         reports += listener.reports;
     }
 
@@ -362,7 +373,9 @@ namespace
 
 // Sixteen instances loaded and prepared, and no audio: once they have been quiet for a
 // while, the plug-in's own threads (its cart worker) wake a few times a second at most.
-// Every thread's count is printed, JUCE's own among them.
+// The test waits for a number of the worker's wake-ups and times them, so that a busy
+// machine, which only makes them come later, cannot fail it. Every thread's use
+// meanwhile is printed, JUCE's own among them.
 TEST (HostThreads, SixteenInstancesWithoutAudioLeaveThePlugInsThreadsAsleep)
 {
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
@@ -374,21 +387,33 @@ TEST (HostThreads, SixteenInstancesWithoutAudioLeaveThePlugInsThreadsAsleep)
         instances.back()->prepareToPlay (48000.0, 512);
     }
 
+    // The worker counts a prepare as audio about to start for a second after it: quiet
+    // means longer ago than that, however busy the machine.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
 
+    const char* const worker = "Wobble carts";
     const auto before = useByThreadName();
-    std::this_thread::sleep_for (std::chrono::seconds (2));
+    ASSERT_EQ (before.count (worker), 1u) << "the plug-in's worker is running";
+
+    // Eight wake-ups span seven whole waits (the first may end a wait begun while the
+    // prepares were recent): five a second at most gives them 1.4 s at least.
+    const long wakeUps = 8;
+    const auto start = std::chrono::steady_clock::now();
+    const bool woke = WaitFor::until ([&] { return useByThreadName()[worker].wakeUps >= before.at (worker).wakeUps + wakeUps; },
+                                      [] { std::this_thread::sleep_for (std::chrono::milliseconds (20)); },
+                                      WaitFor::generousBound);
+    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     auto after = useByThreadName();
 
     for (const auto& [name, use] : after)
     {
         const auto earlier = before.count (name) > 0 ? before.at (name) : ThreadUse {};
         std::printf ("%s: %-28s %6.1f wake-ups a second, %7.4f %% of a core\n", host::currentFormat().toRawUTF8(), name.c_str(),
-                     (double) (use.wakeUps - earlier.wakeUps) / 2.0, (double) (use.cpuNanoseconds - earlier.cpuNanoseconds) / 2.0e9 * 100.0);
+                     (double) (use.wakeUps - earlier.wakeUps) / elapsed, (double) (use.cpuNanoseconds - earlier.cpuNanoseconds) / elapsed / 1.0e9 * 100.0);
     }
 
-    ASSERT_EQ (after.count ("Wobble carts"), 1u) << "one worker for every instance";
-    EXPECT_LE (after.at ("Wobble carts").wakeUps - before.at ("Wobble carts").wakeUps, 2 * 4 + 2);
+    EXPECT_TRUE (woke) << "the worker never woke: it should still look now and then";
+    EXPECT_GE (elapsed, (double) (wakeUps - 1) / 5.0) << "the worker woke " << wakeUps << " times in " << elapsed << " s";
 
     for (auto& instance : instances)
         instance->releaseResources();

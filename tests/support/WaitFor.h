@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 // Waits for what another thread, the message loop or the X server brings about, and
@@ -36,6 +38,15 @@ namespace WaitFor
     bool dispatchingUntil (Condition&& condition, std::chrono::milliseconds bound = generousBound)
     {
         return until (condition, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (2); }, bound);
+    }
+
+    // On the message thread: until every message posted to it before this call has been
+    // delivered (the queue keeps their order), rather than a loop run for some time.
+    inline bool everyPostedMessageDelivered (std::chrono::milliseconds bound = generousBound)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        return dispatchingUntil ([delivered] { return delivered->load(); }, bound);
     }
 
     // On any other thread, sleeping a little between looks.
