@@ -2,6 +2,7 @@
 
 #include "PresetPanelTestSupport.h"
 #include "support/LoadLevelStates.h"
+#include "support/WaitFor.h"
 
 using namespace PresetTestSupport;
 
@@ -114,12 +115,18 @@ protected:
     juce::Point<float> centreOf (PresetTreeView& view, const std::string& name)
     {
         // Trees place their rows and make the rows' components asynchronously.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        WaitFor::everyPostedMessageDelivered();
+        juce::TreeViewItem* item = nullptr;
 
-        juce::TreeViewItem* item = findItem<PresetTreeItem> (view, name);
+        WaitFor::dispatchingUntil ([&]
+        {
+            item = findItem<PresetTreeItem> (view, name);
 
-        if (item == nullptr)
-            item = findItem<CategoryTreeItem> (view, name);
+            if (item == nullptr)
+                item = findItem<CategoryTreeItem> (view, name);
+
+            return item != nullptr;
+        });
 
         // (an open category's position spans its presets too)
         const auto area = item != nullptr ? item->getItemPosition (true).withHeight (item->getItemHeight()) : juce::Rectangle<int>();
@@ -303,7 +310,7 @@ TEST_F (PresetPanelView, PaintsRowsInTheirColours)
     makeTrees();
     findItem<CategoryTreeItem> (userTree(), "Bass")->setOpen (true);
     findItem<PresetTreeItem> (userTree(), "b2")->setSelected (true, true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    WaitFor::everyPostedMessageDelivered();
 
     const auto snapshot = manager.createComponentSnapshot (manager.getLocalBounds(), true, 1.0f);
     const auto rowColourAt = [&] (const std::string& name, int x)

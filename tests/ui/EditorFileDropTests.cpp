@@ -166,7 +166,10 @@ TEST_F (PresetListDrop, DragsThroughTheWindowImportAndNeverLeaveTheOverlayBehind
             peer->handleDragExit (drag (c.path.back()));
 
         // A drop is delivered asynchronously.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        if (c.drop)
+            WaitFor::dispatchingUntil ([&] { return imported.existsAsFile(); });
+        else
+            WaitFor::everyPostedMessageDelivered();
 
         EXPECT_FALSE (overlayShown()) << c.name;
         EXPECT_EQ (imported.existsAsFile(), c.drop) << c.name;

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/WaitFor.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -112,10 +114,10 @@ namespace UiTest
                                  clicks, false);
     }
 
-    // Lets pending asynchronous notifications run.
+    // Lets pending asynchronous notifications run, however long a loaded machine takes.
     inline void dispatchPendingMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        WaitFor::everyPostedMessageDelivered();
     }
 }
 
