@@ -263,3 +263,61 @@ TEST (HostEditor, ThePresetsComeWithTheFirstWindowOnScreen)
     editor.reset();
     plugin->releaseResources();
 }
+
+// Only an LV2 host is told every value after a prepare or a restore (its wrapper tells it
+// nothing otherwise); a VST3 or VST2 host told of edits would mark its project changed.
+// With the window open, a VST3 host's thread is the plug-in's message thread, from which
+// its wrapper passes values on to the host as edits.
+TEST (HostEditor, PreparingAndRestoringAnUnchangedStateWithTheWindowOpenTellNoEdit)
+{
+    if (host::currentFormat() == "LV2")
+        GTEST_SKIP() << "an LV2 host is told every value after a prepare or a restore";
+
+    auto plugin = host::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    screenOnceItShows (*plugin, screenshotFile ("editor-" + host::currentFormat() + "-edits.png"),
+                       [] (const juce::Image& screen) { return coloursIn (screen) > 200; });
+
+    struct EditCount : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++edits; }
+        void parameterGestureChanged (int, bool) override { ++edits; }
+        int edits = 0;
+    } count;
+
+    for (auto* p : plugin->getParameters())
+        p->addListener (&count);
+
+    // A new sample rate, say.
+    plugin->releaseResources();
+    plugin->prepareToPlay (44100.0, 512);
+    host::runBlocks (*plugin, 4);
+    WaitFor::everyPostedMessageDelivered();
+    EXPECT_EQ (count.edits, 0) << "after the prepare";
+
+    // JUCE's VST3 hosting refreshes its own parameters after a restore, which its
+    // listeners cannot tell from an edit (the VST3 wrapper sends none while restoring).
+    if (host::currentFormat() == "VST")
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        host::runBlocks (*plugin, 4);
+        WaitFor::everyPostedMessageDelivered();
+        EXPECT_EQ (count.edits, 0) << "after the restore";
+    }
+
+    for (auto* p : plugin->getParameters())
+        p->removeListener (&count);
+
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    plugin->releaseResources();
+}
