@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# JUCE's LV2 helper, run by the build, asks gsettings for the desktop's theme and scale;
+# outside a desktop session gsettings would leave a cache in ~/.cache/dconf.
+export GSETTINGS_BACKEND=memory
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_TESTS=OFF
 cmake --build build --target Wobblecrank_VST3 Wobblecrank_LV2 Wobblecrank_VST Wobblecrank_Standalone
 

@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh --tests
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# JUCE's LV2 helper, run by the build, asks gsettings for the desktop's theme and scale;
+# outside a desktop session gsettings would leave a cache in ~/.cache/dconf.
+export GSETTINGS_BACKEND=memory
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 
