@@ -3,12 +3,16 @@
 # how fast a thread is scheduled. Not part of CI: it takes as long as several test runs.
 #
 #   scripts/stress-tests.sh [--suite-runs N] [--pinned-runs N] [--core C] [--release-only]
+#                           [--pin-suite] [--loops-per-core L]
 #
 # 1. The README's test command (scripts/test.sh) N times in a row (default 3), with a busy
 #    loop on every core meanwhile. --release-only runs only the Release build's ctest
-#    instead (the first step of the test command, built already), which is much quicker.
+#    instead (the first step of the test command, built already), which is much quicker;
+#    with --pin-suite that ctest runs pinned to the one core as well.
 # 2. realtime_tests from the Release build N times (default 20) pinned to one core
 #    (default 0), with the busy loops still running, one of them on that core.
+# --loops-per-core L (default 1) runs L busy loops per core, for a load of L times the
+# cores and more.
 # Each run's output goes to a log folder, named at the end with a line per run and a
 # count of the runs that passed and failed. Exits non-zero when any run failed.
 set -eu
@@ -18,6 +22,8 @@ suite_runs=3
 pinned_runs=20
 core=0
 release_only=0
+pin_suite=0
+loops_per_core=1
 
 while [ $# -gt 0 ]; do
     case $1 in
@@ -25,6 +31,8 @@ while [ $# -gt 0 ]; do
         --pinned-runs) pinned_runs=$2; shift 2 ;;
         --core) core=$2; shift 2 ;;
         --release-only) release_only=1; shift ;;
+        --pin-suite) pin_suite=1; shift ;;
+        --loops-per-core) loops_per_core=$2; shift 2 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -41,12 +49,12 @@ stop_busy_loops() {
 trap stop_busy_loops EXIT
 trap 'exit 130' INT TERM
 
-# One busy loop per core, each a process of its own.
-for _ in $(seq "$(nproc)"); do
+# Busy loops, each a process of its own.
+for _ in $(seq $(($(nproc) * loops_per_core))); do
     sh -c 'while :; do :; done' &
     busy_pids="$busy_pids $!"
 done
-echo "busy loops on $(nproc) cores; logs in $logs"
+echo "$loops_per_core busy loop(s) on each of $(nproc) cores; logs in $logs"
 
 passed=0
 failed=0
@@ -79,7 +87,10 @@ while [ "$run" -le "$suite_runs" ]; do
             test_home=$(mktemp -d)
             trap 'rm -rf "$test_home"' EXIT
             cmake --build build --parallel "$(nproc)" >/dev/null
-            cd build && HOME=$test_home ../tests/support/own-screen.sh 1280x1024x24 \
+            pin=
+            [ "$pin_suite" -eq 1 ] && pin="taskset -c $core"
+            # shellcheck disable=SC2086
+            cd build && HOME=$test_home $pin ../tests/support/own-screen.sh 1280x1024x24 \
                 ctest --output-on-failure --parallel "$(nproc)"
         ) >"$logs/$name.log" 2>&1 || status=$?
     else
