@@ -674,3 +674,79 @@ TEST (Handover, APairFinishedWhileAStateLoadMarksTheSlotsIsDropped)
     EXPECT_TRUE (held && sawTheRebuild.load());
     EXPECT_FALSE (replacedDuringTheLoad.load()) << "a pair made before the load played during it";
 }
+
+
+namespace
+{
+    // Whether a thread of this process waits (sleeps in the kernel) at this moment.
+    bool threadSleeps (pid_t thread)
+    {
+        std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto afterName = line.rfind (')');
+        return afterName != std::string::npos && line.size() > afterName + 2 && line[afterName + 2] == 'S';
+    }
+}
+
+// The worker can read a selection before the thread that set it gets to make its
+// carts. Here it is held making the Pitch pair that automation chose, and then the
+// message thread is told of that same choice (as a host's own view sends it again): it
+// takes the worker's pair instead of making a second one, whose stores would come from
+// the system while the first pair's are in use, and the change still lands at the next
+// block.
+TEST (Handover, TheMessageThreadTakesThePairTheWorkerIsMakingOfTheSameChoice)
+{
+    WobblecrankAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto pitch = kindNamed (processor, "THE MIND KNIFE");
+    const auto messageThread = std::this_thread::get_id();
+    const auto messageThreadId = (pid_t) syscall (SYS_gettid);
+
+    Latch workerStarted, release;
+    std::atomic<int> pitchBuilds { 0 };
+
+    processor.setCartsBeingMadeObserver ([&] (int slot, CartTypeId kind)
+    {
+        if (slot != 2 || kind != pitch)
+            return;
+
+        ++pitchBuilds;
+
+        // A second build, here: the held one may go on.
+        if (std::this_thread::get_id() == messageThread)
+        {
+            release.open();
+            return;
+        }
+
+        workerStarted.open();
+        release.wait();
+    });
+
+    std::thread automation ([&] { automate (processor, 2, pitch); });
+    automation.join();
+    ASSERT_TRUE (workerStarted.wait());
+
+    // Lets the held build go on once the message thread waits for it (or has made its own).
+    std::thread releaser ([&]
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (! release.isOpen() && ! threadSleeps (messageThreadId) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+
+        release.open();
+    });
+
+    auto* select = processor.selectParam (2);
+    juce::AudioProcessorParameter& asHosted = *select;
+    asHosted.setValueNotifyingHost (asHosted.getValue());
+    releaser.join();
+    processor.setCartsBeingMadeObserver (nullptr);
+
+    std::thread ([&] { Host (48000.0, 7).run (processor, 64, Signal::loudNoise); }).join();
+
+    EXPECT_EQ (pitchBuilds.load(), 1) << "two builders made the same choice for one slot";
+    EXPECT_EQ (processor.getLoadedCartTypeId (2), pitch) << "the change lands at the next block";
+}
