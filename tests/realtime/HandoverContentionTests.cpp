@@ -407,12 +407,17 @@ namespace
         // the earlier instance that was under way at the call has ended. Each call asks in
         // a lower slot than the last, which that build's turn had passed already, so each
         // build falls in a round of its own (three calls at most).
-        bool workerCameRound()
+        bool workerCameRound() { return buildBegan (askForBuild()); }
+
+        // The two halves: the request, which returns its slot, and the wait for its build.
+        int askForBuild()
         {
             const int slot = 2 - asked++;
             onHostThread ([this, slot] { automate (processor, slot, kindNamed (processor, "B4DF00D")); });
-            return began[(size_t) slot].wait();
+            return slot;
         }
+
+        bool buildBegan (int slot) { return began[(size_t) slot].wait(); }
 
     private:
         WobblecrankAudioProcessor processor;
@@ -458,11 +463,15 @@ namespace
         }
 
         // Lets the held build finish; returns once the worker's turn that made it has ended.
+        // The later instance asks before the held build goes on, so the worker goes there
+        // straight from it, in the same round: no turn of its on the processor comes first,
+        // however late this thread runs.
         bool finishHeldBuild()
         {
+            const int slot = later.askForBuild();
             holdLater = true;
             release.open();
-            return later.workerCameRound();
+            return later.buildBegan (slot);
         }
 
         void play (double rate = 48000.0)
