@@ -145,33 +145,54 @@ TEST (HostEngine, AnOfflineRenderReportsTheLatencyFromTheBlockOfTheChange)
 
 TEST (HostEngine, AutomatingEveryParameterDuringPlaybackStaysFinite)
 {
-    auto plugin = host::loadPlugin (44100.0, 128);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (44100.0, 128);
-
-    auto params = host::ownParameters (*plugin);
-    std::mt19937 rng (1234);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    float peak = 0.0f;
-    bool finite = true;
-
-    // Ten seconds of audio with every parameter moved at random between blocks.
-    for (int block = 0; block < 3445 && finite; ++block)
-    {
-        for (auto* p : params)
-            if (unit (rng) < 0.2f)
-                p->setValueNotifyingHost (unit (rng));
-
-        processNoise (*plugin, 1, 128, rng, peak, finite);
-    }
-
-    EXPECT_TRUE (finite);
     // +12 dB in, +6 dB out, feedback and carts: loud, but bounded. With the limiter off
     // the carts are free to be loud (GutCut multiplies by up to 240, Blaster raises to
     // the fifth power), and which carts play under which macros depends on when the
-    // worker's carts land: the engine's own bound, not what one schedule gave.
-    EXPECT_LT (peak, 1.0e16f);
-    plugin->releaseResources();
+    // worker's carts land: the engine's own bound holds, not what one schedule gave. With
+    // the limiter held on, its ceiling (a short peak passes by a few per cent: 1.2 at
+    // most) raised by the output gain's +6 dB, whatever the carts and their timing.
+    struct Case
+    {
+        bool limiterHeldOn;
+        float bound;
+    };
+
+    for (const auto& c : { Case { false, 1.0e16f }, Case { true, 1.2f * 2.0f } })
+    {
+        SCOPED_TRACE (c.limiterHeldOn ? "limiter held on" : "limiter automated");
+        auto plugin = host::loadPlugin (44100.0, 128);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, 128);
+
+        auto params = host::ownParameters (*plugin);
+        auto* postLimiter = host::parameterNamed (*plugin, "Post Limiter");
+        ASSERT_NE (postLimiter, nullptr);
+
+        if (c.limiterHeldOn)
+        {
+            postLimiter->setValueNotifyingHost (1.0f);
+            params.removeFirstMatchingValue (postLimiter);
+        }
+
+        std::mt19937 rng (1234);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        float peak = 0.0f;
+        bool finite = true;
+
+        // Ten seconds of audio with every parameter moved at random between blocks.
+        for (int block = 0; block < 3445 && finite; ++block)
+        {
+            for (auto* p : params)
+                if (unit (rng) < 0.2f)
+                    p->setValueNotifyingHost (unit (rng));
+
+            processNoise (*plugin, 1, 128, rng, peak, finite);
+        }
+
+        EXPECT_TRUE (finite);
+        EXPECT_LT (peak, c.bound);
+        plugin->releaseResources();
+    }
 }
 
 // Slot 1 through every effect cart and back while audio runs in real time, the host
