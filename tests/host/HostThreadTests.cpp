@@ -290,12 +290,6 @@ TEST (HostThreads, InstancesDestroyedOnAHostThreadWhileTheyReportTheirLatency)
     std::mt19937 rng (5);
     int reports = 0;
 
-    // Keeps the plug-in's library loaded at one place through all rounds: ThreadSanitizer
-    // names the functions of a library loaded again only by their offsets, and its
-    // suppressions of JUCE's own races go by name.
-    auto keeper = host::loadPlugin (48000.0, 64);
-    ASSERT_NE (keeper, nullptr);
-
     for (int round = 0; round < 8; ++round)
     {
         auto plugin = host::loadPlugin (48000.0, 64);
