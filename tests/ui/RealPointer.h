@@ -425,7 +425,7 @@ namespace PointerTest
             // before any gesture, so that it holds up none of their events.
             ASSERT_TRUE (WaitFor::dispatchingUntil ([this] { return ! editor->presetManager->getPresetCache().empty(); }))
                 << "the first show listed no presets";
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            ASSERT_TRUE (WaitFor::everyPostedMessageDelivered()) << "what the first show posted never ran";
         }
 
         // Moves the shown editor and waits until the X server shows it there.
@@ -441,7 +441,9 @@ namespace PointerTest
             // the test forever; none should.
             {
                 WindowCloser closer;
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                pointer.sync();
+                WaitFor::dispatchingUntil ([] { return ! deliverWaitingEvents(); });
+                WaitFor::everyPostedMessageDelivered();
 
                 for (const auto& name : closer.closed)
                     ADD_FAILURE() << "a window \"" << name << "\" was open or opened after the test's script";
